@@ -1,0 +1,95 @@
+#include "internal/pii/entity.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "internal/base/error.h"
+
+namespace ordavix::pii {
+
+nlohmann::ordered_json EntityToJson(const Entity& e) {
+  nlohmann::ordered_json j;
+  j["label"] = e.Label;
+  j["text"] = e.Text;
+  j["start"] = e.Start;
+  j["end"] = e.End;
+  j["score"] = e.Score;
+  if (!e.Original.empty()) j["original"] = e.Original;
+  if (!e.Source.empty()) j["source"] = e.Source;
+  return j;
+}
+
+nlohmann::ordered_json EntitiesToJson(const std::vector<Entity>& entities) {
+  auto arr = nlohmann::ordered_json::array();
+  for (const auto& e : entities) arr.push_back(EntityToJson(e));
+  return arr;
+}
+
+std::string EntitiesToJsonText(const std::vector<Entity>& entities) {
+  return EntitiesToJson(entities).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+namespace {
+template <typename T>
+void readField(const nlohmann::json& j, const char* key, T& out) {
+  auto it = j.find(key);
+  if (it == j.end() || it->is_null()) return;
+  try {
+    out = it->get<T>();
+  } catch (const nlohmann::json::exception&) {
+    throw Error(std::string("entity: field \"") + key + "\" has the wrong type");
+  }
+}
+}  // namespace
+
+Entity EntityFromJson(const nlohmann::json& j) {
+  if (!j.is_object()) throw Error("entity: not a JSON object");
+  Entity e;
+  readField(j, "label", e.Label);
+  readField(j, "text", e.Text);
+  readField(j, "start", e.Start);
+  readField(j, "end", e.End);
+  readField(j, "score", e.Score);
+  readField(j, "original", e.Original);
+  readField(j, "source", e.Source);
+  return e;
+}
+
+std::vector<Entity> EntitiesFromJson(const nlohmann::json& j) {
+  if (j.is_null()) return {};
+  if (!j.is_array()) throw Error("entities: not a JSON array");
+  std::vector<Entity> out;
+  out.reserve(j.size());
+  for (const auto& item : j) out.push_back(EntityFromJson(item));
+  return out;
+}
+
+std::vector<Entity> sortEntitiesByStart(std::vector<Entity> entities) {
+  std::stable_sort(entities.begin(), entities.end(),
+                   [](const Entity& a, const Entity& b) { return a.Start < b.Start; });
+  return entities;
+}
+
+std::vector<Entity> PickNonOverlapping(const std::vector<Entity>& entities) {
+  if (entities.empty()) return {};
+  std::vector<const Entity*> order;
+  order.reserve(entities.size());
+  for (const auto& e : entities) order.push_back(&e);
+  std::stable_sort(order.begin(), order.end(), [](const Entity* a, const Entity* b) {
+    int64_t la = a->End - a->Start, lb = b->End - b->Start;
+    if (la != lb) return la > lb;
+    if (a->Score != b->Score) return a->Score > b->Score;
+    return a->Start < b->Start;
+  });
+  std::vector<Entity> kept;
+  for (const Entity* e : order) {
+    if (e->Start < 0 || e->Start >= e->End) continue;
+    bool overlaps = std::any_of(kept.begin(), kept.end(), [e](const Entity& k) {
+      return e->Start < k.End && k.Start < e->End;
+    });
+    if (!overlaps) kept.push_back(*e);
+  }
+  return sortEntitiesByStart(std::move(kept));
+}
+
+}  // namespace ordavix::pii
