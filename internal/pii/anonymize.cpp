@@ -31,7 +31,8 @@ std::string placeholderReplacement(const Entity& e) {
 AnonymizeResult anonymizeWithMarks(std::string_view text, const std::vector<Entity>& entities,
                                    const ReplacementFunc& fn) {
   if (entities.empty()) return {std::string(text), {}};
-  std::vector<Entity> kept = sortEntitiesByStart(PickNonOverlapping(augmentWithMissedOccurrences(text, entities)));
+  std::vector<Entity> kept =
+      sortEntitiesByStart(PickNonOverlapping(augmentWithMissedOccurrences(text, entities)));
   if (kept.empty()) return {std::string(text), {}};
 
   // Walk backwards so the function sees the last entity first; a kept entity
@@ -61,8 +62,8 @@ AnonymizeResult anonymizeWithMarks(std::string_view text, const std::vector<Enti
     out.Text.append(text.substr(cursor, static_cast<std::size_t>(e.Start) - cursor));
     auto start = static_cast<int64_t>(out.Text.size());
     out.Text.append(it->text);
-    out.Marks.push_back(Entity{e.Label, it->text, start, start + static_cast<int64_t>(it->text.size()), e.Score,
-                               e.Text, e.Source});
+    out.Marks.push_back(Entity{e.Label, it->text, start, start + static_cast<int64_t>(it->text.size()),
+                               e.Score, e.Text, e.Source});
     cursor = static_cast<std::size_t>(e.End);
   }
   out.Text.append(text.substr(cursor));
@@ -73,7 +74,8 @@ std::string Anonymize(std::string_view text, const std::vector<Entity>& entities
   return anonymizeWithMarks(text, entities, placeholderReplacement).Text;
 }
 
-std::string AnonymizeWith(std::string_view text, const std::vector<Entity>& entities, const ReplacementFunc& fn) {
+std::string AnonymizeWith(std::string_view text, const std::vector<Entity>& entities,
+                          const ReplacementFunc& fn) {
   return anonymizeWithMarks(text, entities, fn).Text;
 }
 

@@ -50,7 +50,8 @@ struct AnonymizeResult {
 std::string placeholderReplacement(const Entity& e);
 
 std::string Anonymize(std::string_view text, const std::vector<Entity>& entities);
-std::string AnonymizeWith(std::string_view text, const std::vector<Entity>& entities, const ReplacementFunc& fn);
+std::string AnonymizeWith(std::string_view text, const std::vector<Entity>& entities,
+                          const ReplacementFunc& fn);
 std::string AnonymizeWithPseudonyms(std::string_view text, const std::vector<Entity>& entities);
 // Pseudonym rule: an "amount" with an Original gives its Original; else a
 // non-empty override of the entity's text key; else the key's marker from

@@ -143,9 +143,11 @@ PseudonymMap BuildPseudonymMap(const std::vector<Entity>& entities) {
       std::size_t pos = r.words.empty() ? 0 : firstPosition(head.words, r.words.front());
       return std::tuple(pos, r.earliestStart, r.index);
     };
-    std::sort(variants.begin(), variants.end(), [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
+    std::sort(variants.begin(), variants.end(),
+              [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
     for (std::size_t i = 0; i < variants.size(); ++i) {
-      out.Markers[records[variants[i]].key] = formatMarker(slug, number, letterID(static_cast<int64_t>(i) + 1));
+      out.Markers[records[variants[i]].key] =
+          formatMarker(slug, number, letterID(static_cast<int64_t>(i) + 1));
     }
   }
   return out;

@@ -41,7 +41,8 @@ struct Span {
 };
 
 bool overlapsAny(const std::vector<Span>& spans, int64_t start, int64_t end) {
-  return std::any_of(spans.begin(), spans.end(), [&](const Span& s) { return start < s.end && s.start < end; });
+  return std::any_of(spans.begin(), spans.end(),
+                     [&](const Span& s) { return start < s.end && s.start < end; });
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ std::vector<Entity> SweepMissedOccurrences(std::string_view text, const std::vec
       const auto start64 = static_cast<int64_t>(at), end64 = static_cast<int64_t>(end);
       const bool wholeWord = !wordCharBefore(text, at) && !wordCharAt(text, end);
       if (wholeWord && !overlapsAny(occupied, start64, end64)) {
-        found.push_back(Entity{seed.label, std::string(text.substr(at, needle.size())), start64, end64, 0, "", "sweep"});
+        found.push_back(
+            Entity{seed.label, std::string(text.substr(at, needle.size())), start64, end64, 0, "", "sweep"});
         occupied.push_back({start64, end64});
       }
       at = end;  // hits of one seed never overlap, accepted or not

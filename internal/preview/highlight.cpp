@@ -14,12 +14,23 @@ using pii::Entity;
 void appendEscapedHTML(std::string& out, std::string_view s) {
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '\'': out += "&#39;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&#34;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&#34;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -85,7 +96,8 @@ void appendMark(std::string& out, std::string_view text, const Entity& e, const 
     out += '"';
   }
   out += '>';
-  appendEscapedHTML(out, text.substr(static_cast<std::size_t>(e.Start), static_cast<std::size_t>(e.End - e.Start)));
+  appendEscapedHTML(
+      out, text.substr(static_cast<std::size_t>(e.Start), static_cast<std::size_t>(e.End - e.Start)));
   if (marker) {
     out += "<sup class=\"pii-pseudo\">";
     appendEscapedHTML(out, *marker);
@@ -122,10 +134,12 @@ std::string HighlightHTML(std::string_view text, const std::vector<Entity>& enti
   int64_t cursor = 0;
   for (const Entity* e : kept) {
     if (e->Start < cursor) continue;  // overlaps one already rendered
-    appendEscapedHTML(out, text.substr(static_cast<std::size_t>(cursor), static_cast<std::size_t>(e->Start - cursor)));
+    appendEscapedHTML(
+        out, text.substr(static_cast<std::size_t>(cursor), static_cast<std::size_t>(e->Start - cursor)));
     const std::string* marker = nullptr;
     if (showPseudonyms) {
-      if (auto it = markers.Markers.find(pii::textKey(e->Text)); it != markers.Markers.end()) marker = &it->second;
+      if (auto it = markers.Markers.find(pii::textKey(e->Text)); it != markers.Markers.end())
+        marker = &it->second;
     }
     appendMark(out, text, *e, marker);
     cursor = e->End;

@@ -11,8 +11,13 @@ Entity At(std::string_view text, std::string_view part, std::string label = "per
   std::size_t at = text.find(part);
   while (n-- > 0) at = text.find(part, at + 1);
   EXPECT_NE(at, std::string_view::npos) << part;
-  return Entity{std::move(label), std::string(part), static_cast<int64_t>(at),
-                static_cast<int64_t>(at + part.size()), score, "", ""};
+  return Entity{std::move(label),
+                std::string(part),
+                static_cast<int64_t>(at),
+                static_cast<int64_t>(at + part.size()),
+                score,
+                "",
+                ""};
 }
 
 // Every mark slices its own Text out of the new text.
@@ -74,8 +79,14 @@ TEST(Anonymize, InvalidAndOverlappingEntities) {
   beyond.End = static_cast<int64_t>(text.size()) + 3;
   Entity negative{"person", "x", -4, 2, 0.9, "", ""};
   std::vector<Case> cases = {
-      {"end beyond the text is left in place", {beyond, At(text, "Anna Rossi")}, "[REDACTED] and Bob Marley", 1},
-      {"overlap: the longer one wins", {At(text, "Rossi"), At(text, "Anna Rossi")}, "[REDACTED] and Bob Marley", 1},
+      {"end beyond the text is left in place",
+       {beyond, At(text, "Anna Rossi")},
+       "[REDACTED] and Bob Marley",
+       1},
+      {"overlap: the longer one wins",
+       {At(text, "Rossi"), At(text, "Anna Rossi")},
+       "[REDACTED] and Bob Marley",
+       1},
       {"negative start skipped", {negative}, text, 0},
       {"no entities", {}, text, 0},
   };

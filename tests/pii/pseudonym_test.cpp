@@ -23,9 +23,9 @@ TEST(TextKey, TrimsWhiteSpaceAndLowerCasesEachCharacter) {
 }
 
 TEST(LetterID, BijectiveBase26) {
-  std::vector<std::pair<int64_t, std::string>> cases = {{-1, ""}, {-30, ""}, {0, "A"},   {1, "B"},   {25, "Z"},
-                                                        {26, "AA"}, {27, "AB"}, {51, "AZ"}, {52, "BA"}, {701, "ZZ"},
-                                                        {702, "AAA"}};
+  std::vector<std::pair<int64_t, std::string>> cases = {{-1, ""},   {-30, ""},   {0, "A"},    {1, "B"},
+                                                        {25, "Z"},  {26, "AA"},  {27, "AB"},  {51, "AZ"},
+                                                        {52, "BA"}, {701, "ZZ"}, {702, "AAA"}};
   for (const auto& [n, want] : cases) EXPECT_EQ(letterID(n), want) << n;
 }
 
@@ -70,11 +70,12 @@ TEST(BuildPseudonymMap, FullNameAndVariants) {
 TEST(BuildPseudonymMap, VariantsOrderedByFirstWordInHeadThenStart) {
   auto m = BuildPseudonymMap(
       {E("Maria Anna Rossi", 50), E("Rossi", 0), E("Anna Rossi", 30), E("Anna", 10), E("Maria", 90)});
-  EXPECT_EQ(m.Markers, (Markers{{"maria anna rossi", "[[PII_PERSON_001_A]]"},
-                                {"maria", "[[PII_PERSON_001_B]]"},
-                                {"anna", "[[PII_PERSON_001_C]]"},  // "anna" before "anna rossi": earlier start
-                                {"anna rossi", "[[PII_PERSON_001_D]]"},
-                                {"rossi", "[[PII_PERSON_001_E]]"}}));
+  EXPECT_EQ(m.Markers,
+            (Markers{{"maria anna rossi", "[[PII_PERSON_001_A]]"},
+                     {"maria", "[[PII_PERSON_001_B]]"},
+                     {"anna", "[[PII_PERSON_001_C]]"},  // "anna" before "anna rossi": earlier start
+                     {"anna rossi", "[[PII_PERSON_001_D]]"},
+                     {"rossi", "[[PII_PERSON_001_E]]"}}));
 }
 
 TEST(BuildPseudonymMap, SharedSurnameJoinsTheEarlierFullName) {
@@ -93,8 +94,9 @@ TEST(BuildPseudonymMap, HeadWithMostWordsNoChains) {
 }
 
 TEST(BuildPseudonymMap, GroupsOnlyWithinOneNameLikeLabel) {
-  auto m = BuildPseudonymMap({E("Smith", 0, "organization"), E("John Smith", 10, "person"),
-                              E("Main Street 1", 30, "address"), E("Main Street 1, Springfield", 50, "address")});
+  auto m =
+      BuildPseudonymMap({E("Smith", 0, "organization"), E("John Smith", 10, "person"),
+                         E("Main Street 1", 30, "address"), E("Main Street 1, Springfield", 50, "address")});
   EXPECT_EQ(m.Markers, (Markers{{"smith", "[[PII_ORGANIZATION_001]]"},
                                 {"john smith", "[[PII_PERSON_001]]"},
                                 {"main street 1", "[[PII_ADDRESS_001]]"},
@@ -102,9 +104,10 @@ TEST(BuildPseudonymMap, GroupsOnlyWithinOneNameLikeLabel) {
 }
 
 TEST(BuildPseudonymMap, LabelsSharingASlugShareOneCounterInTextOrder) {
-  auto m = BuildPseudonymMap({E("Globex", 40, "organization"), E("Initech GmbH", 0, "company name"),
-                              E("Eva", 20, "person"), E("+41 44 123 45 67", 60, "fax number"),
-                              E("079 123 45 67", 10, "mobile phone number"), E("Umbrella", 80, "Organization")});
+  auto m =
+      BuildPseudonymMap({E("Globex", 40, "organization"), E("Initech GmbH", 0, "company name"),
+                         E("Eva", 20, "person"), E("+41 44 123 45 67", 60, "fax number"),
+                         E("079 123 45 67", 10, "mobile phone number"), E("Umbrella", 80, "Organization")});
   EXPECT_EQ(m.Markers, (Markers{{"initech gmbh", "[[PII_ORGANIZATION_001]]"},
                                 {"globex", "[[PII_ORGANIZATION_002]]"},
                                 {"umbrella", "[[PII_ORGANIZATION_003]]"},
@@ -126,7 +129,8 @@ TEST(BuildPseudonymMap, OneKeyPerTextKeyWithFirstSurfaceAndEarliestStart) {
                               E("Beta AG", 20, "organization"), E("  \t", 0)});
   EXPECT_EQ(m.Surfaces, (Markers{{"acme ag", "ACME AG"}, {"beta ag", "Beta AG"}}));
   // "acme ag" is placed by its earliest start (5), before "beta ag".
-  EXPECT_EQ(m.Markers, (Markers{{"acme ag", "[[PII_ORGANIZATION_001]]"}, {"beta ag", "[[PII_ORGANIZATION_002]]"}}));
+  EXPECT_EQ(m.Markers,
+            (Markers{{"acme ag", "[[PII_ORGANIZATION_001]]"}, {"beta ag", "[[PII_ORGANIZATION_002]]"}}));
 }
 
 TEST(BuildPseudonymMap, ThousandthGroupHasFourDigits) {

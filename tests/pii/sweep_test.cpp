@@ -8,8 +8,13 @@ namespace {
 Entity Span(std::string_view text, std::string_view part, std::string label = "person") {
   std::size_t at = text.find(part);
   EXPECT_NE(at, std::string_view::npos) << part;
-  return Entity{std::move(label), std::string(part), static_cast<int64_t>(at),
-                static_cast<int64_t>(at + part.size()), 0.9, "", ""};
+  return Entity{std::move(label),
+                std::string(part),
+                static_cast<int64_t>(at),
+                static_cast<int64_t>(at + part.size()),
+                0.9,
+                "",
+                ""};
 }
 
 // The swept texts, each checked against its offsets.
@@ -33,11 +38,11 @@ TEST(SweepMissedOccurrences, WholeWordsWithUnicodeWordCharacters) {
       {"Anna met ANNA and anna.", {"ANNA", "anna"}},
       {"Anna met Annabel", {}},
       {"Anna met MariAnna", {}},
-      {"Anna met Annaé and éAnna", {}},        // é is a letter
-      {"Anna met ŽAnna and Anna١", {}},        // Ž letter, Arabic-Indic digit (Nd)
-      {"Anna met Anna_x and x_Anna", {}},      // underscore is a word character
+      {"Anna met Annaé and éAnna", {}},    // é is a letter
+      {"Anna met ŽAnna and Anna١", {}},    // Ž letter, Arabic-Indic digit (Nd)
+      {"Anna met Anna_x and x_Anna", {}},  // underscore is a word character
       {"Anna met «Anna», (anna) anna's", {"Anna", "anna", "anna"}},
-      {"Anna met Anna\u0301", {"Anna"}},       // a combining mark is no word character
+      {"Anna met Anna\u0301", {"Anna"}},  // a combining mark is no word character
       {"Anna\nAnna\tAnna\u00a0Anna", {"Anna", "Anna", "Anna"}},
   };
   for (const auto& c : cases) {
@@ -54,13 +59,15 @@ TEST(SweepMissedOccurrences, NonAsciiSeedCaseInsensitive) {
 
 TEST(SweepMissedOccurrences, MinimumSeedLengthByLabel) {
   const std::string text = "Bob at Rue 1. Bob again, rue 1 again, Eva and eva.";
-  std::vector<Entity> es = {Span(text, "Bob"), Span(text, "Rue 1", "address"), Span(text, "Eva", "organization")};
+  std::vector<Entity> es = {Span(text, "Bob"), Span(text, "Rue 1", "address"),
+                            Span(text, "Eva", "organization")};
   auto found = SweepMissedOccurrences(text, es);
   EXPECT_EQ(sweptTexts(text, found), (std::vector<std::string>{"rue 1"}));
   EXPECT_EQ(found[0].Label, "address");
   // Three bytes are enough for other labels.
   const std::string t2 = "Via 3 and via";
-  EXPECT_EQ(sweptTexts(t2, SweepMissedOccurrences(t2, {Span(t2, "Via", "street")})), (std::vector<std::string>{"via"}));
+  EXPECT_EQ(sweptTexts(t2, SweepMissedOccurrences(t2, {Span(t2, "Via", "street")})),
+            (std::vector<std::string>{"via"}));
 }
 
 TEST(SweepMissedOccurrences, FirstSeedOfEqualLengthClaimsTheOccurrences) {
@@ -73,7 +80,8 @@ TEST(SweepMissedOccurrences, FirstSeedOfEqualLengthClaimsTheOccurrences) {
 
 TEST(SweepMissedOccurrences, LongerSeedsFirstAndOccupiedSpansBlock) {
   const std::string text = "Anna Rossi; anna rossi; Anna; Rossi Bank AG";
-  std::vector<Entity> es = {Span(text, "Anna"), Span(text, "Anna Rossi"), Span(text, "Rossi Bank AG", "organization")};
+  std::vector<Entity> es = {Span(text, "Anna"), Span(text, "Anna Rossi"),
+                            Span(text, "Rossi Bank AG", "organization")};
   // "Anna" at 0 is an entity too; every occurrence inside a given entity is taken.
   auto found = SweepMissedOccurrences(text, es);
   EXPECT_EQ(sweptTexts(text, found), (std::vector<std::string>{"anna rossi", "Anna"}));

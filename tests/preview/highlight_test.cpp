@@ -17,9 +17,18 @@ Entity E(std::string label, std::string text, int64_t start, int64_t end, double
 
 TEST(FormatScore, Table) {
   std::vector<std::pair<double, std::string>> cases = {
-      {0, "0"},        {-0.3, "0"},      {0.85, "0.85"},  {0.873, "0.87"}, {0.004, "0.00"},
-      {0.005, "0.01"}, {0.9949, "0.99"}, {0.995, "1.00"}, {1.2, "1.00"},   {0.05, "0.05"},
-      {0.1, "0.10"},   {std::numeric_limits<double>::quiet_NaN(), "0"},
+      {0, "0"},
+      {-0.3, "0"},
+      {0.85, "0.85"},
+      {0.873, "0.87"},
+      {0.004, "0.00"},
+      {0.005, "0.01"},
+      {0.9949, "0.99"},
+      {0.995, "1.00"},
+      {1.2, "1.00"},
+      {0.05, "0.05"},
+      {0.1, "0.10"},
+      {std::numeric_limits<double>::quiet_NaN(), "0"},
       {std::numeric_limits<double>::infinity(), "1.00"},
       {-std::numeric_limits<double>::infinity(), "0"},
   };
@@ -31,7 +40,8 @@ TEST(EscapeHTML, FiveCharactersOnly) {
 }
 
 TEST(HighlightHTML, NoEntitiesGivesEscapedText) {
-  EXPECT_EQ(HighlightHTML("A & B <x>", {}, true, false), "<pre class=\"pii-preview\">A &amp; B &lt;x&gt;</pre>");
+  EXPECT_EQ(HighlightHTML("A & B <x>", {}, true, false),
+            "<pre class=\"pii-preview\">A &amp; B &lt;x&gt;</pre>");
   EXPECT_EQ(HighlightHTML("A & B <x>", {}, false, true), "A &amp; B &lt;x&gt;");
 }
 
@@ -58,18 +68,19 @@ TEST(HighlightHTML, OverlapsAndOutOfRange) {
 }
 
 TEST(HighlightHTML, SourcesAndOriginals) {
-  std::string html = HighlightHTML(
-      "Ann X [REDACTED]",
-      {E("person", "Ann", 0, 3, 1, "", "user"), E("person", "X", 4, 5, 0, "", "sweep"),
-       E("person", "[REDACTED]", 6, 16, 0.5, "O'Neil", "")},
-      false, false);
-  EXPECT_EQ(html,
-            "<mark class=\"pii pii-person pii-user\" data-label=\"person\" data-score=\"1.00\" data-start=\"0\" "
-            "data-end=\"3\" data-source=\"user\">Ann</mark> "
-            "<mark class=\"pii pii-person\" data-label=\"person\" data-score=\"0\" data-start=\"4\" "
-            "data-end=\"5\" data-source=\"sweep\">X</mark> "
-            "<mark class=\"pii pii-person\" data-label=\"person\" data-score=\"0.50\" data-start=\"6\" "
-            "data-end=\"16\" data-original=\"O&#39;Neil\" title=\"Redacted: O&#39;Neil\">[REDACTED]</mark>");
+  std::string html =
+      HighlightHTML("Ann X [REDACTED]",
+                    {E("person", "Ann", 0, 3, 1, "", "user"), E("person", "X", 4, 5, 0, "", "sweep"),
+                     E("person", "[REDACTED]", 6, 16, 0.5, "O'Neil", "")},
+                    false, false);
+  EXPECT_EQ(
+      html,
+      "<mark class=\"pii pii-person pii-user\" data-label=\"person\" data-score=\"1.00\" data-start=\"0\" "
+      "data-end=\"3\" data-source=\"user\">Ann</mark> "
+      "<mark class=\"pii pii-person\" data-label=\"person\" data-score=\"0\" data-start=\"4\" "
+      "data-end=\"5\" data-source=\"sweep\">X</mark> "
+      "<mark class=\"pii pii-person\" data-label=\"person\" data-score=\"0.50\" data-start=\"6\" "
+      "data-end=\"16\" data-original=\"O&#39;Neil\" title=\"Redacted: O&#39;Neil\">[REDACTED]</mark>");
 }
 
 TEST(HighlightHTML, LabelClassCannotInjectMarkup) {
@@ -100,7 +111,8 @@ TEST(HighlightHTML, PseudonymSuperscripts) {
   EXPECT_NE(html.find(">Anna Rossi<sup class=\"pii-pseudo\">[[PII_PERSON_001_A]]</sup></mark> &amp; "),
             std::string::npos)
       << html;
-  EXPECT_NE(html.find(">Rossi<sup class=\"pii-pseudo\">[[PII_PERSON_001_B]]</sup></mark></pre>"), std::string::npos)
+  EXPECT_NE(html.find(">Rossi<sup class=\"pii-pseudo\">[[PII_PERSON_001_B]]</sup></mark></pre>"),
+            std::string::npos)
       << html;
   EXPECT_EQ(HighlightHTML(text, es, true, false).find("<sup"), std::string::npos);
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "tests/support/probe_runner.h"
 
@@ -48,9 +48,11 @@ TEST(ProbeAnonymize, PlaceholderWithMarks) {
 TEST(ProbeAnonymize, PseudonymsWithOverrides) {
   TempFile ents(kEntities);
   TempFile overrides(R"({"bob":"Mr B","anna":""})");
-  auto r = RunProbe({"anonymize", "--entities", ents.path(), "--pseudo", "--overrides", overrides.path()}, kText);
+  auto r =
+      RunProbe({"anonymize", "--entities", ents.path(), "--pseudo", "--overrides", overrides.path()}, kText);
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(nlohmann::json::parse(r.out)["text"], "[[PII_PERSON_001]] wrote to Mr B. [[PII_PERSON_001]] paid 1200.");
+  EXPECT_EQ(nlohmann::json::parse(r.out)["text"],
+            "[[PII_PERSON_001]] wrote to Mr B. [[PII_PERSON_001]] paid 1200.");
 }
 
 TEST(ProbeAnonymize, Errors) {
@@ -58,13 +60,17 @@ TEST(ProbeAnonymize, Errors) {
   TempFile notObject("[1]");
   TempFile badValue(R"({"anna":3})");
   EXPECT_EQ(RunProbe({"anonymize"}, kText).code, 2);
-  EXPECT_EQ(RunProbe({"anonymize", "--entities", ents.path(), "--overrides", notObject.path()}, kText).code, 2);
+  EXPECT_EQ(RunProbe({"anonymize", "--entities", ents.path(), "--overrides", notObject.path()}, kText).code,
+            2);
   EXPECT_EQ(RunProbe({"anonymize", "--entities", "/nonexistent/e.json"}, kText).code, 1);
-  auto r = RunProbe({"anonymize", "--entities", ents.path(), "--pseudo", "--overrides", notObject.path()}, kText);
+  auto r =
+      RunProbe({"anonymize", "--entities", ents.path(), "--pseudo", "--overrides", notObject.path()}, kText);
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.lastErrLine().find("overrides must be a JSON object"), std::string::npos) << r.err;
-  EXPECT_EQ(RunProbe({"anonymize", "--entities", ents.path(), "--pseudo", "--overrides", badValue.path()}, kText).code,
-            1);
+  EXPECT_EQ(
+      RunProbe({"anonymize", "--entities", ents.path(), "--pseudo", "--overrides", badValue.path()}, kText)
+          .code,
+      1);
 }
 
 TEST(ProbePseudonymMap, MarkersAndSurfaces) {
@@ -82,9 +88,10 @@ TEST(ProbePreview, WrappedWithPseudonyms) {
   TempFile ents(R"([{"label":"person","text":"Anna","start":0,"end":4,"score":0.873}])");
   auto r = RunProbe({"preview", "--entities", ents.path()}, "Anna <3");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(nlohmann::json::parse(r.out)["html"],
-            "<pre class=\"pii-preview\"><mark class=\"pii pii-person\" data-label=\"person\" data-score=\"0.87\" "
-            "data-start=\"0\" data-end=\"4\">Anna</mark> &lt;3</pre>");
+  EXPECT_EQ(
+      nlohmann::json::parse(r.out)["html"],
+      "<pre class=\"pii-preview\"><mark class=\"pii pii-person\" data-label=\"person\" data-score=\"0.87\" "
+      "data-start=\"0\" data-end=\"4\">Anna</mark> &lt;3</pre>");
   r = RunProbe({"preview", "--entities", ents.path(), "--pseudo"}, "Anna <3");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(nlohmann::json::parse(r.out)["html"].get<std::string>().find(

@@ -1,6 +1,7 @@
 // anonymize, pseudonym-map: text anonymisation and the pseudonym markers.
-#include "internal/base/error.h"
 #include "internal/pii/anonymize.h"
+
+#include "internal/base/error.h"
 #include "internal/pii/pseudonym.h"
 #include "tools/probe/probe.h"
 
@@ -20,29 +21,31 @@ pii::PseudonymOverrides readOverrides(const std::string& path) {
 }
 
 Command anonymize{"anonymize", "anonymize --entities FILE [--pseudo] [--overrides FILE] < text", [](Args& a) {
-  std::string entitiesPath = a.require("entities");
-  bool pseudo = a.flag("pseudo");
-  auto overridesPath = a.value("overrides");
-  a.done();
-  if (overridesPath && !pseudo) throw UsageError("--overrides needs --pseudo");
-  auto entities = readEntitiesFile(entitiesPath);
-  pii::PseudonymOverrides overrides;
-  if (overridesPath) overrides = readOverrides(*overridesPath);
-  std::string text = readStdin();
-  pii::AnonymizeResult r = pseudo ? pii::AnonymizeWithPseudonymsAndMarks(text, entities, overrides)
-                                  : pii::anonymizeWithMarks(text, entities, pii::placeholderReplacement);
-  printJson({{"text", r.Text}, {"marks", pii::EntitiesToJson(r.Marks)}});
-}};
+                    std::string entitiesPath = a.require("entities");
+                    bool pseudo = a.flag("pseudo");
+                    auto overridesPath = a.value("overrides");
+                    a.done();
+                    if (overridesPath && !pseudo) throw UsageError("--overrides needs --pseudo");
+                    auto entities = readEntitiesFile(entitiesPath);
+                    pii::PseudonymOverrides overrides;
+                    if (overridesPath) overrides = readOverrides(*overridesPath);
+                    std::string text = readStdin();
+                    pii::AnonymizeResult r =
+                        pseudo ? pii::AnonymizeWithPseudonymsAndMarks(text, entities, overrides)
+                               : pii::anonymizeWithMarks(text, entities, pii::placeholderReplacement);
+                    printJson({{"text", r.Text}, {"marks", pii::EntitiesToJson(r.Marks)}});
+                  }};
 
 Command pseudonymMap{"pseudonym-map", "pseudonym-map --entities FILE", [](Args& a) {
-  std::string entitiesPath = a.require("entities");
-  a.done();
-  pii::PseudonymMap m = pii::BuildPseudonymMap(readEntitiesFile(entitiesPath));
-  nlohmann::ordered_json markers = nlohmann::ordered_json::object(), surfaces = nlohmann::ordered_json::object();
-  for (const auto& [k, v] : m.Markers) markers[k] = v;
-  for (const auto& [k, v] : m.Surfaces) surfaces[k] = v;
-  printJson({{"markers", markers}, {"surfaces", surfaces}});
-}};
+                       std::string entitiesPath = a.require("entities");
+                       a.done();
+                       pii::PseudonymMap m = pii::BuildPseudonymMap(readEntitiesFile(entitiesPath));
+                       nlohmann::ordered_json markers = nlohmann::ordered_json::object(),
+                                              surfaces = nlohmann::ordered_json::object();
+                       for (const auto& [k, v] : m.Markers) markers[k] = v;
+                       for (const auto& [k, v] : m.Surfaces) surfaces[k] = v;
+                       printJson({{"markers", markers}, {"surfaces", surfaces}});
+                     }};
 
 }  // namespace
 }  // namespace ordavix::probe
