@@ -4,7 +4,7 @@
 // file and never touches an existing destination.
 //
 //   TempOutput out(destination, ".ordavix-pdf-");   // "create temp: ..." on failure
-//   out.write(bytes);                                // "write pdf: ..." (step given by caller)
+//   out.write(bytes, "write pdf");                   // "write pdf: ..." on failure
 //   out.commit();                                    // "rename into place: ..."
 //
 // The temporary file is named <prefix> + a random part and created exclusively
