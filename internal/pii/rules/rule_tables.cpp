@@ -1,7 +1,11 @@
 #include "internal/pii/rules/rule_tables.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <thread>
 
 #include "internal/base/error.h"
 #include "internal/pii/rules/derived_patterns.h"
@@ -26,16 +30,61 @@ std::string onlyLine(std::string_view name) {
   return lines[0];
 }
 
-Pattern single(std::string_view name) { return Pattern(std::string(name), onlyLine(name)); }
-
-// A pattern table: its members are named NAME[1], NAME[2], ... in file order.
-std::vector<Pattern> patternTable(std::string_view name) {
-  std::vector<Pattern> out;
-  for (const std::string& expr : tableLines(name)) {
-    out.emplace_back(std::string(name) + "[" + std::to_string(out.size() + 1) + "]", expr);
+// Collects the patterns in build order and compiles them in one go. The
+// compiles are independent of one another, so they share a few threads (a
+// handful of address patterns take most of the time); the first failure in
+// build order is the one reported.
+class PatternBatch {
+ public:
+  void add(Pattern& into, std::string name, std::string expr) {
+    jobs_.push_back({&into, std::move(name), std::move(expr), std::nullopt});
   }
-  return out;
-}
+  void single(Pattern& into, std::string_view name) { add(into, std::string(name), onlyLine(name)); }
+  // A pattern table: its members are named NAME[1], NAME[2], ... in file order.
+  void table(std::vector<Pattern>& into, std::string_view name) {
+    std::vector<std::string> exprs = tableLines(name);
+    into.resize(exprs.size());
+    for (std::size_t i = 0; i < exprs.size(); ++i) {
+      add(into[i], std::string(name) + "[" + std::to_string(i + 1) + "]", std::move(exprs[i]));
+    }
+  }
+
+  void compile() {
+    // Longest expressions first, so that the slow ones start at once.
+    std::vector<std::size_t> order(jobs_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return jobs_[a].expr.size() > jobs_[b].expr.size(); });
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      for (std::size_t k; (k = next.fetch_add(1)) < order.size();) {
+        Job& job = jobs_[order[k]];
+        try {
+          *job.into = Pattern(job.name, job.expr);
+        } catch (const Error& e) {
+          job.error = e;
+        }
+      }
+    };
+    unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < n; ++i) threads.emplace_back(work);
+    work();
+    for (std::thread& th : threads) th.join();
+    for (const Job& job : jobs_) {
+      if (job.error) throw *job.error;
+    }
+  }
+
+ private:
+  struct Job {
+    Pattern* into;
+    std::string name;
+    std::string expr;
+    std::optional<Error> error;
+  };
+  std::vector<Job> jobs_;
+};
 
 WordSet wordSet(std::string_view name) {
   std::vector<std::string> lines = tableLines(name);
@@ -64,23 +113,21 @@ const GazetteerBuild kLowerCase{.trim = false, .lower = true, .minBytes = 0};
 
 RuleTables RuleTables::Build() {
   RuleTables t;
+  PatternBatch b;  // patterns are registered in order and compiled at the end
   // 1. Derived organisation and place patterns.
-  t.companySuffixPattern = Pattern("companySuffixPattern", companySuffixExpr(tableLines("companySuffixes")));
-  t.companyAmpersandPattern =
-      Pattern("companyAmpersandPattern", companyAmpersandExpr(tableLines("companyAmpersandForms")));
-  t.courtPattern = Pattern("courtPattern",
-                           courtExpr(tableLines("courtWords"), onlyLine("courtConnector"), onlyLine("courtName")));
-  t.compoundPlacePattern =
-      Pattern("compoundPlacePattern", compoundPlaceExpr(tableLines("placePrefixes"), onlyLine("placeName")));
+  b.add(t.companySuffixPattern, "companySuffixPattern", companySuffixExpr(tableLines("companySuffixes")));
+  b.add(t.companyAmpersandPattern, "companyAmpersandPattern", companyAmpersandExpr(tableLines("companyAmpersandForms")));
+  b.add(t.courtPattern, "courtPattern", courtExpr(tableLines("courtWords"), onlyLine("courtConnector"), onlyLine("courtName")));
+  b.add(t.compoundPlacePattern, "compoundPlacePattern", compoundPlaceExpr(tableLines("placePrefixes"), onlyLine("placeName")));
   // 2. The country table is lower-case already; its 3-byte short forms are dropped.
   t.sortedCountries = buildGazetteer(tableLines("sortedCountries"), {.trim = false, .lower = false, .minBytes = 3});
   // 3-4.
   t.nameishLabels = wordSet("nameishLabels");
-  t.citationNumberPattern = single("citationNumberPattern");
-  t.citationRefPattern = single("citationRefPattern");
-  t.singleLetterPattern = single("singleLetterPattern");
-  t.bracketedMarkPattern = single("bracketedMarkPattern");
-  t.functionWordPattern = single("functionWordPattern");
+  b.single(t.citationNumberPattern, "citationNumberPattern");
+  b.single(t.citationRefPattern, "citationRefPattern");
+  b.single(t.singleLetterPattern, "singleLetterPattern");
+  b.single(t.bracketedMarkPattern, "bracketedMarkPattern");
+  b.single(t.functionWordPattern, "functionWordPattern");
   // 5-9.
   t.phraseBoundaryWords = stringSet(tableLines("phraseBoundaryWords"));
   for (const char* lang : {"en", "it", "de", "fr"}) {
@@ -91,31 +138,31 @@ RuleTables RuleTables::Build() {
   t.citationWords = wordSet("citationWords");
   // 10-11.
   t.sortedGlobalCities = buildGazetteer(tableLines("sortedGlobalCities"), {.trim = true, .lower = true, .minBytes = 3});
-  t.keywordPhrasePattern = single("keywordPhrasePattern");
-  t.keywordWordPattern = single("keywordWordPattern");
-  t.titledPersonPattern = single("titledPersonPattern");
+  b.single(t.keywordPhrasePattern, "keywordPhrasePattern");
+  b.single(t.keywordWordPattern, "keywordWordPattern");
+  b.single(t.titledPersonPattern, "titledPersonPattern");
   // 12.
-  t.referenceNumberPatterns = patternTable("referenceNumberPatterns");
-  t.orderNumberPattern = single("orderNumberPattern");
-  t.currencyPatterns = patternTable("currencyPatterns");
-  t.datePatterns = patternTable("datePatterns");
-  t.credentialPatterns = patternTable("credentialPatterns");
-  t.phonePatterns = patternTable("phonePatterns");
-  t.secretPatterns = patternTable("secretPatterns");
-  t.vinPattern = single("vinPattern");
-  t.imeiPattern = single("imeiPattern");
-  t.gpsPatterns = patternTable("gpsPatterns");
-  t.gpsKeywordPattern = single("gpsKeywordPattern");
-  t.numberPattern = single("numberPattern");
-  t.addressPatterns = patternTable("addressPatterns");
-  t.cityBeforeDatePattern = single("cityBeforeDatePattern");
-  t.postcodePattern = single("postcodePattern");
+  b.table(t.referenceNumberPatterns, "referenceNumberPatterns");
+  b.single(t.orderNumberPattern, "orderNumberPattern");
+  b.table(t.currencyPatterns, "currencyPatterns");
+  b.table(t.datePatterns, "datePatterns");
+  b.table(t.credentialPatterns, "credentialPatterns");
+  b.table(t.phonePatterns, "phonePatterns");
+  b.table(t.secretPatterns, "secretPatterns");
+  b.single(t.vinPattern, "vinPattern");
+  b.single(t.imeiPattern, "imeiPattern");
+  b.table(t.gpsPatterns, "gpsPatterns");
+  b.single(t.gpsKeywordPattern, "gpsKeywordPattern");
+  b.single(t.numberPattern, "numberPattern");
+  b.table(t.addressPatterns, "addressPatterns");
+  b.single(t.cityBeforeDatePattern, "cityBeforeDatePattern");
+  b.single(t.postcodePattern, "postcodePattern");
   // 13-14.
   t.streetWords = stringSet(tableLines("streetWords"));
   t.countryWords = stringSet(tableLines("countryWords"));
-  t.urlPatterns = patternTable("urlPatterns");
-  t.ipPatterns = patternTable("ipPatterns");
-  t.emailPattern = single("emailPattern");
+  b.table(t.urlPatterns, "urlPatterns");
+  b.table(t.ipPatterns, "ipPatterns");
+  b.single(t.emailPattern, "emailPattern");
   // 15.
   buildLabelThresholds();
   // 16.
@@ -124,7 +171,7 @@ RuleTables RuleTables::Build() {
   // 17.
   buildLabelSlugs();
   // 18-19.
-  t.quotedNamePatterns = patternTable("quotedNamePatterns");
+  b.table(t.quotedNamePatterns, "quotedNamePatterns");
   t.titleWords = stringSet(tableLines("titleWords"));
   t.elidedArticles = stringSet(tableLines("elidedArticles"));
   t.stopWords = stringSet(tableLines("stopWords"));
@@ -138,22 +185,22 @@ RuleTables RuleTables::Build() {
   // 20-22.
   t.swissOrgAcronyms = stringMap("swissOrgAcronyms");
   t.sortedSwissOrgs = buildGazetteer(tableLines("sortedSwissOrgs"), kLowerCase);
-  t.swissAcronymPattern = Pattern("swissAcronymPattern", acronymExpr(keysOf(t.swissOrgAcronyms)));
+  b.add(t.swissAcronymPattern, "swissAcronymPattern", acronymExpr(keysOf(t.swissOrgAcronyms)));
   t.locativePrepositions = stringSet(tableLines("locativePrepositions"));
   t.swissCantonCodes = wordSet("swissCantonCodes");
-  t.swissPlatePattern = single("swissPlatePattern");
+  b.single(t.swissPlatePattern, "swissPlatePattern");
   // 23-24.
-  t.usCourtPattern = Pattern("usCourtPattern", usCourtExpr(tableLines("usCourtPieces"), tableLines("usStateAbbrevs")));
+  b.add(t.usCourtPattern, "usCourtPattern", usCourtExpr(tableLines("usCourtPieces"), tableLines("usStateAbbrevs")));
   t.usOrgAcronyms = stringMap("usOrgAcronyms");
   t.sortedUSOrgs = buildGazetteer(tableLines("sortedUSOrgs"), kLowerCase);
   std::vector<std::string> usKeys = keysOf(t.usOrgAcronyms);
   std::erase(usKeys, "State");  // "State" alone is far too common a word
-  t.usAcronymPattern = Pattern("usAcronymPattern", acronymExpr(usKeys));
+  b.add(t.usAcronymPattern, "usAcronymPattern", acronymExpr(usKeys));
   // 25-27.
-  t.emailValidationPattern = single("emailValidationPattern");
-  t.ipv4ShapePattern = single("ipv4ShapePattern");
-  t.ipv6GroupPattern = single("ipv6GroupPattern");
-  t.wordSplitPattern = Pattern("wordSplitPattern", pii::wordSplitPattern);
+  b.single(t.emailValidationPattern, "emailValidationPattern");
+  b.single(t.ipv4ShapePattern, "ipv4ShapePattern");
+  b.single(t.ipv6GroupPattern, "ipv6GroupPattern");
+  b.add(t.wordSplitPattern, "wordSplitPattern", std::string(pii::wordSplitPattern));
   t.orgKeywordSuffixes = longestFirst(t.orgKeywords, 3);
 
   t.swissPlaces = tableLines("swissPlaces");
@@ -161,6 +208,7 @@ RuleTables RuleTables::Build() {
   t.elidedArticlePrefixes = tableLines("elidedArticlePrefixes");
   t.courtRolePhrases = tableLines("courtRolePhrases");
   t.quoteStopWords = tableLines("quoteStopWords");
+  b.compile();
   return t;
 }
 
