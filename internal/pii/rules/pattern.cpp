@@ -35,12 +35,15 @@ bool Pattern::Test(std::string_view text) const {
 
 namespace {
 
-// Runs one search of re over text[pos:] (text before pos is context only)
-// and converts the spans to byte offsets into text, shifted by base.
-std::optional<Match> searchAt(const RE2& re, re2::StringPiece text, std::size_t pos, int64_t base) {
-  const int n = 1 + re.NumberOfCapturingGroups();
-  std::vector<re2::StringPiece> subs(static_cast<std::size_t>(n));
-  if (!re.Match(text, pos, text.size(), RE2::UNANCHORED, subs.data(), n)) return std::nullopt;
+// One search of re over text[pos:] (the text before pos is context only),
+// with spans converted to byte offsets into text shifted by base. subs is
+// scratch space, reused across the searches of one FindAll.
+std::optional<Match> searchAt(const RE2& re, re2::StringPiece text, std::size_t pos, int64_t base,
+                              std::vector<re2::StringPiece>& subs) {
+  subs.resize(static_cast<std::size_t>(1 + re.NumberOfCapturingGroups()));
+  if (!re.Match(text, pos, text.size(), RE2::UNANCHORED, subs.data(), static_cast<int>(subs.size()))) {
+    return std::nullopt;
+  }
   auto offset = [&](const re2::StringPiece& s) { return base + static_cast<int64_t>(s.data() - text.data()); };
   Match m;
   m.Start = offset(subs[0]);
@@ -62,7 +65,8 @@ std::optional<Match> searchAt(const RE2& re, re2::StringPiece text, std::size_t 
 std::optional<Match> Pattern::Find(std::string_view text, std::size_t from) const {
   if (!re_ || from > text.size()) return std::nullopt;
   std::string_view slice = text.substr(from);
-  return searchAt(*re_, re2::StringPiece(slice.data(), slice.size()), 0, static_cast<int64_t>(from));
+  std::vector<re2::StringPiece> subs;
+  return searchAt(*re_, re2::StringPiece(slice.data(), slice.size()), 0, static_cast<int64_t>(from), subs);
 }
 
 std::vector<Match> Pattern::FindAll(std::string_view text) const {
@@ -71,8 +75,9 @@ std::vector<Match> Pattern::FindAll(std::string_view text) const {
   re2::StringPiece whole(text.data(), text.size());
   std::size_t pos = 0;
   int64_t prevEnd = -1;
+  std::vector<re2::StringPiece> subs;
   while (pos <= text.size()) {
-    std::optional<Match> m = searchAt(*re_, whole, pos, 0);
+    std::optional<Match> m = searchAt(*re_, whole, pos, 0, subs);
     if (!m) break;
     bool accept = true;
     if (m->End == static_cast<int64_t>(pos)) {
