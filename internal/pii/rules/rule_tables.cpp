@@ -50,15 +50,10 @@ class PatternBatch {
   }
 
   void compile() {
-    // Longest expressions first, so that the slow ones start at once.
-    std::vector<std::size_t> order(jobs_.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return jobs_[a].expr.size() > jobs_[b].expr.size(); });
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-      for (std::size_t k; (k = next.fetch_add(1)) < order.size();) {
-        Job& job = jobs_[order[k]];
+      for (std::size_t k; (k = next.fetch_add(1)) < jobs_.size();) {
+        Job& job = jobs_[k];
         try {
           *job.into = Pattern(job.name, job.expr);
         } catch (const Error& e) {

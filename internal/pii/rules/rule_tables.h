@@ -23,7 +23,8 @@
 // static), so concurrent first calls are safe; afterwards everything is
 // read-only and shared without locks. A table that fails to build (a pattern
 // RE2 refuses, a missing data file) is a defect of the program: ruleTables()
-// prints the pattern's name and RE2's message and stops the program.
+// prints the pattern's name and RE2's message and stops the program. Do not
+// call it from a static initialiser: the compiled-in data may not be ready.
 #pragma once
 
 #include <map>
