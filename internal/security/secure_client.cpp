@@ -87,6 +87,22 @@ size_t onBody(char* data, size_t size, size_t count, void* arg) {
   return n;
 }
 
+// The Location resolved against the request URL by curl's URL parser (the
+// one the gate uses). When it cannot be resolved, the raw value goes on to
+// the policy check, which then refuses it.
+std::string resolveReference(const ParsedURL& base, const std::string& location) {
+  std::unique_ptr<CURLU, void (*)(CURLU*)> copy(curl_url_dup(base.handle()), curl_url_cleanup);
+  if (!copy || location.find('\0') != std::string::npos ||
+      curl_url_set(copy.get(), CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    return location;
+  }
+  char* text = nullptr;
+  if (curl_url_get(copy.get(), CURLUPART_URL, &text, 0) != CURLUE_OK || text == nullptr) return location;
+  std::string out(text);
+  curl_free(text);
+  return out;
+}
+
 std::string curlErrorText(CURLcode code, const char* buffer) {
   if (buffer != nullptr && buffer[0] != '\0') return buffer;
   return curl_easy_strerror(code);
@@ -192,15 +208,7 @@ SecureClient::Hop SecureClient::transfer(const ClientRequest& request, Clock::ti
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &hop.status);
   hop.pinMismatch = tls.pinMismatch;
   if (hop.state.redirect) {
-    // curl resolves the Location against the request URL with the same URL
-    // parser; when it cannot, the raw value goes to the policy check, which
-    // then refuses it.
-    char* target = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target != nullptr) {
-      hop.redirectTarget = target;
-    } else {
-      hop.redirectTarget = hop.state.location;
-    }
+    hop.redirectTarget = resolveReference(request.url, hop.state.location);
     // Its header block is complete; whatever happened to its body (we stop
     // reading it) does not matter.
     hop.code = CURLE_OK;
