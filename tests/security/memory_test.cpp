@@ -45,6 +45,9 @@ TEST(ZeroString, EmptyAndNullAreLeftAlone) {
   ZeroString(nullptr);
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+TEST(ForceGC, DISABLED_ReturnsFreedHeapPagesToTheSystem) {}  // the sanitizers bring their own allocator
+#else
 long residentPages() {
   std::ifstream statm("/proc/self/statm");
   long size = 0, resident = 0;
@@ -52,9 +55,6 @@ long residentPages() {
   return resident;
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-TEST(ForceGC, DISABLED_ReturnsFreedHeapPagesToTheSystem) {}  // the sanitizers bring their own allocator
-#else
 TEST(ForceGC, ReturnsFreedHeapPagesToTheSystem) {
   // 32 MiB in heap-sized pieces, then a block above them (too large for any
   // free list, too small for its own mapping) so that the ordinary trimming
