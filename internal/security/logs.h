@@ -13,7 +13,7 @@
 // Thread-safety: Audit and LogError may be called from any thread. Each log
 // has its own process-wide lock, held from creating the folder to closing
 // the file, so lines never interleave; the two locks are never nested.
-// Nothing here throws or reports an error: a line that cannot be written is
+// Audit and LogError never throw or report an error: a line that cannot be written is
 // lost. Files are opened and closed per line (mode 0600, folder 0700).
 #pragma once
 

@@ -103,6 +103,28 @@ std::string resolveReference(const ParsedURL& base, const std::string& location)
   return out;
 }
 
+// Appends to a curl list; on failure the list stays as it was.
+void append(HeaderList& list, const char* item) {
+  if (curl_slist* head = curl_slist_append(list.get(), item)) {
+    (void)list.release();
+    list.reset(head);
+  }
+}
+
+CURLcode setMethod(CURL* h, const ClientRequest& request) {
+  if (request.body) {
+    CURLcode code = curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
+    if (code == CURLE_OK && request.method != "POST") {
+      code = curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+    return code;
+  }
+  if (request.method == "GET") return curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  if (request.method == "HEAD") return curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  return curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+}
+
 std::string curlErrorText(CURLcode code, const char* buffer) {
   if (buffer != nullptr && buffer[0] != '\0') return buffer;
   return curl_easy_strerror(code);
@@ -148,61 +170,59 @@ SecureClient::Hop SecureClient::transfer(const ClientRequest& request, Clock::ti
   }
 
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CURLU, request.url.handle());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  // Every option that the gate's guarantees rest on must take; a curl that
+  // refuses one (say, built without the TLS context hook) fails the request
+  // instead of sending it with weaker settings.
+  CURLcode setup = CURLE_OK;
+  auto must = [&setup](CURLcode code) {
+    if (setup == CURLE_OK) setup = code;
+  };
+  must(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
+  must(curl_easy_setopt(h, CURLOPT_CURLU, request.url.handle()));
+  must(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https"));
+  must(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
   // Direct connections only: an empty proxy disables the proxy variables
   // of the environment, and "*" exempts every host from any proxy.
-  curl_easy_setopt(h, CURLOPT_PROXY, "");
-  curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(left));
-  curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+  must(curl_easy_setopt(h, CURLOPT_PROXY, ""));
+  must(curl_easy_setopt(h, CURLOPT_NOPROXY, "*"));
+  must(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left)));
+  must(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(left)));
+  must(curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L));
+  must(curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L));
   curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 4096L);
   // TLS: 1.2 or later, verified peer and host name, no resumed sessions (a
   // resumed session would skip the certificate check).
-  curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
-  curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, detail::configureTls);
-  curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &tls);
-  if (!transport_.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, transport_.caFile.c_str());
+  must(curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)));
+  must(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
+  must(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
+  must(curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L));
+  must(curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, detail::configureTls));
+  must(curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &tls));
+  if (!transport_.caFile.empty()) must(curl_easy_setopt(h, CURLOPT_CAINFO, transport_.caFile.c_str()));
   HeaderList resolve;
-  for (const std::string& entry : transport_.resolve) {
-    resolve.reset(curl_slist_append(resolve.release(), entry.c_str()));
+  for (const std::string& entry : transport_.resolve) append(resolve, entry.c_str());
+  if (resolve) must(curl_easy_setopt(h, CURLOPT_RESOLVE, resolve.get()));
+  if (transport_.loopbackOnly) {
+    must(curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, detail::openLoopbackSocket));
   }
-  if (resolve) curl_easy_setopt(h, CURLOPT_RESOLVE, resolve.get());
-  if (transport_.loopbackOnly) curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, detail::openLoopbackSocket);
-
-  // Method and body.
-  if (request.body) {
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
-    if (request.method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  } else if (request.method == "GET") {
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-  } else if (request.method == "HEAD") {
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-  } else {
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  }
-
+  must(setMethod(h, request));
   HeaderList headers;
   for (const auto& [name, value] : request.headers) {
     // "Name;" is curl's form for a header with an empty value.
-    std::string line = value.empty() ? name + ";" : name + ": " + value;
-    headers.reset(curl_slist_append(headers.release(), line.c_str()));
+    append(headers, (value.empty() ? name + ";" : name + ": " + value).c_str());
   }
-  if (request.body) headers.reset(curl_slist_append(headers.release(), "Expect:"));
-  if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  if (request.body) append(headers, "Expect:");
+  if (headers) must(curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()));
+  must(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader));
+  must(curl_easy_setopt(h, CURLOPT_HEADERDATA, &hop.state));
+  must(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody));
+  must(curl_easy_setopt(h, CURLOPT_WRITEDATA, &hop.state));
+  if (setup != CURLE_OK) {
+    hop.code = setup;
+    hop.errorText = std::string("transport set-up: ") + curl_easy_strerror(setup);
+    return hop;
+  }
 
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &hop.state);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &hop.state);
 
   hop.code = curl_easy_perform(h);
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &hop.status);
