@@ -222,12 +222,17 @@ TEST(SecureRequest, RedirectToAnAllowedHostIsFollowed) {
   });
   port = server.port();
   NetworkGate gate = testGate({port});
-  SecureResponse r = get(gate, url("update.test", port, "/start"));
+  SecureResponse r = gate.SecureGetExt(url("update.test", port, "/start"), kUpdate,
+                                       {{"User-Agent", "Ordavix"}, {"Authorization", "Bearer t"}}, 0ms, 0, {});
   EXPECT_TRUE(r.ok()) << errorText(r);
   EXPECT_EQ(r.body, "final from mirror.test:" + std::to_string(port));
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[2].path, "/final");
+  // Credentials stay with the host they were meant for; other headers follow.
+  EXPECT_EQ(requests[0].header("authorization"), "Bearer t");
+  EXPECT_EQ(requests[1].header("authorization"), "");
+  EXPECT_EQ(requests[1].header("user-agent"), "Ordavix");
   auto audit = auditRecords(home);
   ASSERT_EQ(audit.size(), 1u);  // a followed redirect is not a new request
   EXPECT_EQ(audit[0]["event"], "net.request");
