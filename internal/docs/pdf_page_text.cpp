@@ -23,6 +23,9 @@ struct TextTooLong {};
 // Shared by the page and the forms it draws.
 struct PageState {
   std::string out;
+  // Decoded content bytes still allowed for this page, forms drawn included,
+  // so that a form drawn again and again cannot make the page endless.
+  std::size_t budget = kMaxEntryUncompressed;
   std::map<QPDFObjGen, Font> fonts;  // decoders by font object
   std::set<QPDFObjGen> activeForms;  // forms being read (a form drawing itself is skipped)
 };
@@ -123,7 +126,9 @@ class TextCollector : public QPDFObjectHandle::ParserCallbacks {
     auto formResources = xobj.getDict().getKey("/Resources");
     TextCollector inner(page_, formResources.isDictionary() ? formResources : resources_, font_,
                         depth_ + 1);
-    parseBounded(xobj.getOwningQPDF(), DecodedStream(xobj, kMaxEntryUncompressed), inner);
+    std::string content = DecodedStream(xobj, page_.budget);
+    page_.budget -= content.size();
+    parseBounded(xobj.getOwningQPDF(), std::move(content), inner);
     page_.activeForms.erase(key);
   }
 
@@ -142,12 +147,17 @@ std::string pagePlainText(QPDFPageObjectHelper& page) {
   PageState state;
   try {
     TextCollector collector(state, page.getAttribute("/Resources", false), nullptr, 0);
-    auto handle = page.getObjectHandle();
-    parseBounded(handle.getOwningQPDF(), DecodedPageContents(page, kMaxEntryUncompressed), collector);
+    std::string content = DecodedPageContents(page, state.budget);
+    state.budget -= content.size();
+    parseBounded(page.getObjectHandle().getOwningQPDF(), std::move(content), collector);
   } catch (const TextTooLong&) {
     throw Error("parser panic: page text exceeds " + std::to_string(kMaxEntryUncompressed) +
                 " bytes");
   } catch (const Error& e) {
+    if (e.Is(kStreamTooLarge)) {
+      throw Error("parser panic: decoded content exceeds " + std::to_string(kMaxEntryUncompressed) +
+                  " bytes");
+    }
     throw Error::Wrap("parser panic", e);
   } catch (const std::exception& e) {
     throw Error(std::string("parser panic: ") + e.what());

@@ -30,7 +30,7 @@ class LimitedSink : public Pipeline {
 };
 
 Error tooLarge(std::size_t limit) {
-  return Error("stream data exceeds " + std::to_string(limit) + " bytes");
+  return Error("stream data exceeds " + std::to_string(limit) + " bytes", kStreamTooLarge);
 }
 
 }  // namespace

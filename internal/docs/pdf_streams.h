@@ -5,7 +5,7 @@
 //   std::string data = DecodedStream(toUnicodeStream, 16 << 20);   // throws Error
 //   std::string content = DecodedPageContents(page, kMaxEntryUncompressed);
 //
-// Errors: "stream data exceeds %d bytes" when the limit is passed; a stream
+// Errors: "stream data exceeds %d bytes" (kind kStreamTooLarge) when the limit is passed; a stream
 // that qpdf cannot decode gives "cannot decode stream" (or qpdf's own
 // exception for page contents). Same threading rules as the QPDF object.
 #pragma once
@@ -16,7 +16,12 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "internal/base/error.h"
+
 namespace ordavix::docs {
+
+// The kind of the "stream data exceeds" error.
+inline constexpr ErrorKind kStreamTooLarge{"stream too large"};
 
 std::string DecodedStream(QPDFObjectHandle stream, std::size_t limit);
 // Every content stream of the page, decoded and joined as qpdf joins them.
