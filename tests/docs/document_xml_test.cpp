@@ -1,5 +1,5 @@
 // The logical text of WordprocessingML parts, and the strictness of the reader.
-#include "internal/docs/xml_text.h"
+#include "internal/docs/document_xml.h"
 
 #include <gtest/gtest.h>
 
