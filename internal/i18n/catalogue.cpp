@@ -1,5 +1,7 @@
 #include "internal/i18n/catalogue.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "i18n_embedded.h"
@@ -33,6 +35,16 @@ MessageCatalogue ParseCatalogue(std::string_view json_text) {
     }
   }
   return catalogue;
+}
+
+MessageCatalogue ParseCatalogueOrExit(std::string_view json_text) {
+  try {
+    return ParseCatalogue(json_text);
+  } catch (const Error& e) {
+    // Nothing can be shown in any language without the catalogue.
+    std::fprintf(stderr, "%s\n", e.what());
+    std::exit(1);
+  }
 }
 
 std::string_view EmbeddedCatalogueText() { return i18n_file("translations.json"); }

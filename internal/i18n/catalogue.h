@@ -27,6 +27,10 @@ using MessageCatalogue = std::map<std::string, Messages, std::less<>>;
 // "i18n: parse translations.json: <parser's error>" on anything else.
 MessageCatalogue ParseCatalogue(std::string_view json_text);
 
+// ParseCatalogue, or the program stops with exit code 1 and that error's
+// message on stderr (used at start, before any window opens).
+MessageCatalogue ParseCatalogueOrExit(std::string_view json_text);
+
 // The catalogue compiled into the program (parsed on every call).
 std::string_view EmbeddedCatalogueText();
 

@@ -1,7 +1,5 @@
 #include "internal/i18n/service.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 
 #include "internal/base/error.h"
@@ -20,14 +18,28 @@ const std::string* find(const MessageCatalogue& catalogue, std::string_view code
   return msg == lang->second.end() ? nullptr : &msg->second;
 }
 
-MessageCatalogue loadEmbeddedOrDie() {
-  try {
-    return ParseCatalogue(EmbeddedCatalogueText());
-  } catch (const Error& e) {
-    // Nothing can be shown in any language without the catalogue.
-    std::fprintf(stderr, "%s\n", e.what());
-    std::exit(1);
+// The code in double quotes with quotes, backslashes and control bytes escaped.
+std::string quoted(std::string_view code) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (const char c : code) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (b < 0x20 || b == 0x7f) {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xf];
+    } else {
+      out += c;
+    }
   }
+  return out + "\"";
 }
 
 }  // namespace
@@ -47,7 +59,7 @@ Service::Service(MessageCatalogue catalogue, std::string prefs_path)
 }
 
 Service& Service::Default() {
-  static Service service(loadEmbeddedOrDie(), PreferencesPath());
+  static Service service(ParseCatalogueOrExit(EmbeddedCatalogueText()), PreferencesPath());
   return service;
 }
 
@@ -84,7 +96,7 @@ void Service::SetLanguage(std::string_view code) {
   if (catalogue_.count(code) == 0) {
     std::string available;
     for (const auto& lang : Languages()) available += (available.empty() ? "" : " ") + lang;
-    throw Error("i18n: unsupported language \"" + std::string(code) + "\" (available: [" + available + "])");
+    throw Error("i18n: unsupported language " + quoted(code) + " (available: [" + available + "])");
   }
   current_ = std::string(code);
   SaveLanguagePreference(prefs_path_, code);

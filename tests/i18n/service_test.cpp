@@ -136,6 +136,22 @@ TEST(I18nService, ParseFailuresNameTheCatalogue) {
   }
 }
 
+TEST(I18nService, CorruptCatalogueStopsTheProgram) {
+  EXPECT_EXIT(ParseCatalogueOrExit(R"({"en": {"a": )"), ::testing::ExitedWithCode(1),
+              "i18n: parse translations.json: ");
+  EXPECT_EQ(ParseCatalogueOrExit(R"({"en": {"a": "b"}})").at("en").at("a"), "b");
+}
+
+TEST(I18nService, RefusedCodesAreQuotedSafely) {
+  Service s(smallCatalogue(), "");
+  try {
+    s.SetLanguage("a\"b\\\n");
+    ADD_FAILURE();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), R"(i18n: unsupported language "a\"b\\\n" (available: [de en fr it]))");
+  }
+}
+
 TEST_F(TempHome, SavedLanguageIsRestoredOnlyWhenExact) {
   struct Case {
     const char* file;
