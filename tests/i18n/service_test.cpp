@@ -28,7 +28,7 @@ MessageCatalogue smallCatalogue() {
   })");
 }
 
-class TempHome : public ::testing::Test {
+class I18nPreferences : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("ordavix-i18n-" + std::to_string(::getpid()) + "-" +
@@ -152,7 +152,7 @@ TEST(I18nService, RefusedCodesAreQuotedSafely) {
   }
 }
 
-TEST_F(TempHome, SavedLanguageIsRestoredOnlyWhenExact) {
+TEST_F(I18nPreferences, SavedLanguageIsRestoredOnlyWhenExact) {
   struct Case {
     const char* file;
     const char* want;
@@ -177,7 +177,7 @@ TEST_F(TempHome, SavedLanguageIsRestoredOnlyWhenExact) {
   EXPECT_EQ(Service(smallCatalogue(), prefs_).GetLanguage(), "en");
 }
 
-TEST_F(TempHome, SetLanguageSavesAndKeepsOtherMembers) {
+TEST_F(I18nPreferences, SetLanguageSavesAndKeepsOtherMembers) {
   writePrefs(R"({"redaction_style": "block", "zeta": [1, 2]})");
   Service s(smallCatalogue(), prefs_);
   s.SetLanguage("fr");
@@ -199,7 +199,7 @@ TEST_F(TempHome, SetLanguageSavesAndKeepsOtherMembers) {
   EXPECT_EQ(entries, 1u);
 }
 
-TEST_F(TempHome, SaveCreatesThePrivateFolderAndReplacesUndecodableFiles) {
+TEST_F(I18nPreferences, SaveCreatesThePrivateFolderAndReplacesUndecodableFiles) {
   Service s(smallCatalogue(), prefs_);
   s.SetLanguage("de");
   struct stat st {};
@@ -212,7 +212,7 @@ TEST_F(TempHome, SaveCreatesThePrivateFolderAndReplacesUndecodableFiles) {
   EXPECT_EQ(readPrefs(), nlohmann::json::parse(R"({"language": "it"})"));
 }
 
-TEST_F(TempHome, UnwritablePreferencesLoseOnlyThePersistence) {
+TEST_F(I18nPreferences, UnwritablePreferencesLoseOnlyThePersistence) {
   // The preferences folder's place is taken by a file: nothing can be saved.
   std::ofstream(dir_ / ".ordavix") << "x";
   Service s(smallCatalogue(), prefs_);
@@ -225,7 +225,7 @@ TEST_F(TempHome, UnwritablePreferencesLoseOnlyThePersistence) {
   EXPECT_EQ(homeless.GetLanguage(), "fr");
 }
 
-TEST_F(TempHome, PreferencesPathFollowsHome) {
+TEST_F(I18nPreferences, PreferencesPathFollowsHome) {
   const char* old = std::getenv("HOME");
   const std::string saved = old ? old : "";
   ::setenv("HOME", dir_.c_str(), 1);
