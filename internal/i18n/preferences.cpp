@@ -16,7 +16,7 @@ namespace ordavix::i18n {
 
 namespace {
 
-constexpr const char* kLanguageMember = "language";
+constexpr std::string_view kLanguageMember = "language";
 
 std::string envValue(const char* name) {
   const char* v = std::getenv(name);
@@ -70,24 +70,30 @@ std::string PreferencesPath() {
   return home + "/.ordavix/preferences.json";
 }
 
-std::string ReadLanguagePreference(const std::string& path) {
+std::string ReadPreferenceString(const std::string& path, std::string_view name) {
   if (path.empty()) return {};
   const nlohmann::json doc = readObject(path);
   if (doc.is_discarded()) return {};
-  const auto it = doc.find(kLanguageMember);
+  const auto it = doc.find(name);
   if (it == doc.end() || !it->is_string()) return {};
   return it->get<std::string>();
 }
 
-void SaveLanguagePreference(const std::string& path, std::string_view code) {
+void SavePreferenceString(const std::string& path, std::string_view name, std::string_view value) {
   if (path.empty()) return;
   const std::string folder = folderOf(path);
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
   nlohmann::json doc = readObject(path);
   if (doc.is_discarded()) doc = nlohmann::json::object();
-  doc[kLanguageMember] = std::string(code);
+  doc[std::string(name)] = std::string(value);
   // nlohmann::json keeps members sorted by name.
   replaceFile(path, doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+std::string ReadLanguagePreference(const std::string& path) { return ReadPreferenceString(path, kLanguageMember); }
+
+void SaveLanguagePreference(const std::string& path, std::string_view code) {
+  SavePreferenceString(path, kLanguageMember, code);
 }
 
 }  // namespace ordavix::i18n

@@ -212,6 +212,16 @@ TEST_F(I18nPreferences, SaveCreatesThePrivateFolderAndReplacesUndecodableFiles) 
   EXPECT_EQ(readPrefs(), nlohmann::json::parse(R"({"language": "it"})"));
 }
 
+TEST_F(I18nPreferences, OtherSettingsShareTheFile) {
+  SaveLanguagePreference(prefs_, "it");
+  SavePreferenceString(prefs_, "redaction_style", "block");
+  EXPECT_EQ(readPrefs(), nlohmann::json::parse(R"({"language": "it", "redaction_style": "block"})"));
+  EXPECT_EQ(ReadPreferenceString(prefs_, "redaction_style"), "block");
+  EXPECT_EQ(ReadPreferenceString(prefs_, "missing"), "");
+  EXPECT_EQ(ReadLanguagePreference(prefs_), "it");
+  EXPECT_EQ(ReadLanguagePreference(""), "");
+}
+
 TEST_F(I18nPreferences, UnwritablePreferencesLoseOnlyThePersistence) {
   // The preferences folder's place is taken by a file: nothing can be saved.
   std::ofstream(dir_ / ".ordavix") << "x";
