@@ -55,14 +55,16 @@ const LangDetector& getLangDetector() {
   return detector;
 }
 
+std::string_view languageSample(std::string_view text) {
+  if (text.size() <= kMaxBytes) return text;
+  std::size_t cut = kMaxBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
+}
+
 std::string DetectLanguage(std::string_view text) {
   if (text.size() < kMinBytes) return "unknown";
-  if (text.size() > kMaxBytes) {
-    std::size_t cut = kMaxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text = text.substr(0, cut);
-  }
-  return getLangDetector().Detect(text);
+  return getLangDetector().Detect(languageSample(text));
 }
 
 }  // namespace ordavix::pii
