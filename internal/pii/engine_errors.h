@@ -16,6 +16,8 @@ inline Error tokenizerNotLoadedError() { return Error("pii: tokenizer not loaded
 inline Error inputTooLongError() {
   return Error("pii: encoded input exceeds model max length", kInputTooLong);
 }
+// The error of a run whose stop token was triggered (kind kCancelled).
+inline Error cancelledError() { return Error("context canceled", kCancelled); }
 inline Error sessionClosedError() { return Error("onnx: session closed", kSessionClosed); }
 
 }  // namespace ordavix::pii

@@ -7,22 +7,37 @@
 namespace ordavix::pii {
 namespace {
 
-// Disjoint kept spans by start; an empty span blocks nothing and is not kept here.
+bool overlap(int64_t aStart, int64_t aEnd, int64_t bStart, int64_t bEnd) { return aStart < bEnd && bStart < aEnd; }
+
+// The spans kept so far. Proper spans are disjoint and looked up by start;
+// empty or inverted ones (which the decoder never makes) are checked one by one.
 class KeptSpans {
  public:
   bool overlaps(int64_t start, int64_t end) const {
-    if (end <= start) return false;
-    auto next = kept_.upper_bound(start);
-    if (next != kept_.end() && next->first < end) return true;
-    if (next == kept_.begin()) return false;
-    return std::prev(next)->second > start;
+    for (auto [s, e] : odd_) {
+      if (overlap(start, end, s, e)) return true;
+    }
+    if (end <= start) {
+      for (auto [s, e] : proper_) {
+        if (overlap(start, end, s, e)) return true;
+      }
+      return false;
+    }
+    auto next = proper_.upper_bound(start);
+    if (next != proper_.end() && next->first < end) return true;
+    return next != proper_.begin() && std::prev(next)->second > start;
   }
   void add(int64_t start, int64_t end) {
-    if (end > start) kept_.emplace(start, end);
+    if (end > start) {
+      proper_.emplace(start, end);
+    } else {
+      odd_.emplace_back(start, end);
+    }
   }
 
  private:
-  std::map<int64_t, int64_t> kept_;
+  std::map<int64_t, int64_t> proper_;
+  std::vector<std::pair<int64_t, int64_t>> odd_;
 };
 
 }  // namespace
