@@ -8,21 +8,27 @@ by rules given in a JSON spec, so that tests can predict every score.
 
 Span model: inputs input_ids, attention_mask, words_mask [1,S] int64,
 text_lengths [1,1] int64, span_idx [1,N,2] int64, span_mask [1,N] bool;
-output logits [1,W,12,K] float. The model reads the first token of each word
-(through words_mask), the word pair of each span (through span_idx) and the
-first token after each 250103 of the prompt (one per label), and gives
+output logits [1,W,12,K] float. The model finds the tokens of each word
+(through words_mask: a word runs from its first token to the next word's
+first token) and of each label of the prompt (between its 250103 and the
+next 250103 or 250104), gives each the key
+
+  key = sum over its tokens r = 0, 1, ... of id_r * (r + 1)^2
+
+(0 for a word without tokens), reads the word pair of each span through
+span_idx, and gives
 
   logit(span n, label l) = bias + sum of the values of every rule that matches
   logit = masked                   where span_mask is false
 
-A rule {"start": id, "end": id, "width": k, "label": id, "value": v} matches
-when the span's start word's first token, end word's first token, width
-(end word - start word) and label's first prompt token equal the given ones;
-a field left out matches anything. Spec defaults: bias -8 (score 0.0),
-masked 9 (score 1.0: a decoder must skip masked spans itself), no rules.
-"hidden" and "layers" (default 0) add that many [S,hidden]x[hidden,hidden]
-matrix products whose result is multiplied by zero: work of a realistic size
-that leaves the scores unchanged.
+A rule {"start": key, "end": key, "width": k, "label": key, "value": v}
+matches when the span's start word's key, end word's key, width (end word -
+start word) and the label's key equal the given ones; a field left out
+matches anything. Spec defaults: bias -8 (score 0.0), masked 9 (score 1.0:
+a decoder must skip masked spans itself), no rules. "hidden" and "layers"
+(default 0) add that many [S,hidden]x[hidden,hidden] matrix products whose
+result is multiplied by zero: work of a realistic size that leaves the
+scores unchanged.
 
 Token model: inputs input_ids, attention_mask [1,S] int64; output logits
 [1,S,L] float with L = len(labels) (spec "labels", default
@@ -44,6 +50,7 @@ from onnx import TensorProto, helper, numpy_helper
 
 OPSET = 17
 LABEL_TOKEN = 250103
+PROMPT_END = 250104
 MAX_WIDTH = 12
 
 
@@ -91,38 +98,69 @@ def add_dummy_work(g, ids, spec):
     return g.op("Mul", [g.op("ReduceSum", [x], keepdims=0), g.const(0.0, np.float32)])
 
 
+def group_keys(g, ids, group, member, rel, count):
+    """[count] keys: for groups 1..count, sum of id * (rel + 1)^2 over member tokens."""
+    weight = g.op("Mul", [g.op("Add", [rel, g.const(1)]), g.op("Add", [rel, g.const(1)])])
+    value = g.op("Mul", [g.op("Mul", [ids, weight]), g.cast(member, TensorProto.INT64)])    # [S]
+    numbers = g.op("Range", [g.const(1), g.op("Add", [count, g.const(1)]), g.const(1)])      # [count]
+    onehot = g.op("Equal", [g.op("Unsqueeze", [numbers, g.const([1])]),
+                            g.op("Unsqueeze", [group, g.const([0])])])                        # [count,S]
+    return g.op("ReduceSum", [g.op("Mul", [g.cast(onehot, TensorProto.INT64),
+                                           g.op("Unsqueeze", [value, g.const([0])])]),
+                              g.const([1])], keepdims=0)
+
+
+def running_max(g, values, pos):
+    """[S]: max of values[0..s] for each s (values >= 0)."""
+    upto = g.op("LessOrEqual", [g.op("Unsqueeze", [pos, g.const([0])]), g.op("Unsqueeze", [pos, g.const([1])])])
+    spread = g.op("Mul", [g.cast(upto, TensorProto.INT64), g.op("Unsqueeze", [values, g.const([0])])])
+    return g.op("ReduceMax", [spread], axes=[1], keepdims=0)
+
+
 def span_model(spec):
     g = Graph()
     rules = spec.get("rules", []) or [{"value": 0.0}]
     flat = g.op("Mul", [g.op("Reshape", ["input_ids", g.const([-1])]),
                         g.op("Reshape", ["attention_mask", g.const([-1])])])          # [S]
     words_mask = g.op("Reshape", ["words_mask", g.const([-1])])                       # [S]
+    seq = g.op("Reshape", [g.op("Shape", [flat]), g.const([])])
+    pos = g.op("Range", [g.const(0), seq, g.const(1)])                                # [S]: 0..S-1
     w = g.op("Reshape", ["text_lengths", g.const([])])                                # scalar W
-    word_no = g.op("Range", [g.const(1), g.op("Add", [w, g.const(1)]), g.const(1)])   # [W]: 1..W
-    first = g.op("Equal", [g.op("Unsqueeze", [word_no, g.const([1])]),
-                           g.op("Unsqueeze", [words_mask, g.const([0])])])            # [W,S]
-    word_tok = g.op("ReduceSum", [g.op("Mul", [g.cast(first, TensorProto.INT64),
-                                                g.op("Unsqueeze", [flat, g.const([0])])]),
-                                  g.const([1])], keepdims=0)                          # [W]
+
+    # Words: a token belongs to the last word started at or before it; the
+    # closing token does not belong to any word.
+    starts_word = g.op("Greater", [words_mask, g.const(0)])
+    word_of = running_max(g, words_mask, pos)
+    word_first = running_max(g, g.op("Mul", [pos, g.cast(starts_word, TensorProto.INT64)]), pos)
+    in_words = g.op("And", [g.op("Greater", [word_of, g.const(0)]),
+                            g.op("Less", [pos, g.op("Sub", [seq, g.const(1)])])])
+    word_key = group_keys(g, flat, word_of, in_words, g.op("Sub", [pos, word_first]), w)   # [W]
+
+    # Labels: the tokens after each 250103, up to the next marker or 250104.
+    is_mark = g.op("Equal", [flat, g.const(LABEL_TOKEN)])
+    label_of = g.op("CumSum", [g.cast(is_mark, TensorProto.INT64), g.const(0)])
+    before_end = g.op("Equal", [g.op("CumSum", [g.cast(g.op("Equal", [flat, g.const(PROMPT_END)]),
+                                                       TensorProto.INT64), g.const(0)]), g.const(0)])
+    in_label = g.op("And", [g.op("And", [before_end, g.op("Not", [is_mark])]),
+                            g.op("Greater", [label_of, g.const(0)])])
+    mark_pos = running_max(g, g.op("Mul", [pos, g.cast(is_mark, TensorProto.INT64)]), pos)
+    k = g.op("ReduceSum", [g.cast(is_mark, TensorProto.INT64)], keepdims=0)
+    label_key = group_keys(g, flat, label_of, in_label,
+                           g.op("Sub", [g.op("Sub", [pos, mark_pos]), g.const(1)]), k)           # [K]
+
     pairs = g.op("Squeeze", ["span_idx", g.const([0])])                               # [N,2]
     last_word = g.op("Sub", [w, g.const(1)])
-    start = g.op("Min", [g.op("Gather", [pairs, g.const(0)], axis=1), last_word])    # [N]
+    first_raw = g.op("Gather", [pairs, g.const(0)], axis=1)
     end_raw = g.op("Gather", [pairs, g.const(1)], axis=1)
-    end = g.op("Min", [end_raw, last_word])
-    width = g.op("Sub", [end_raw, g.op("Gather", [pairs, g.const(0)], axis=1)])
-    start_tok = g.op("Gather", [word_tok, start])
-    end_tok = g.op("Gather", [word_tok, end])
-    # The first token after each label marker: one per label, K in all.
-    prev = g.op("Slice", [flat, g.const([0]), g.const([-1])])
-    nxt = g.op("Slice", [flat, g.const([1]), g.const([2**62])])
-    marks = g.op("Reshape", [g.op("NonZero", [g.op("Equal", [prev, g.const(LABEL_TOKEN)])]), g.const([-1])])
-    label_tok = g.op("Gather", [nxt, marks])                                          # [K]
+    start_key = g.op("Gather", [word_key, g.op("Min", [first_raw, last_word])])       # [N]
+    end_key = g.op("Gather", [word_key, g.op("Min", [end_raw, last_word])])
+    width = g.op("Sub", [end_raw, first_raw])
 
     vals = g.const([[float(r.get("value", 0.0)) for r in rules]], np.float32)        # [1,R]
     span_hits = vals
-    for field, values in (("start", start_tok), ("end", end_tok), ("width", width)):
+    for field, values in (("start", start_key), ("end", end_key), ("width", width)):
         span_hits = g.op("Mul", [span_hits, g.match(values, *rule_table(rules, field))])  # [N,R]
-    label_hits = g.match(label_tok, *rule_table(rules, "label"))                      # [K,R]
+    label_hits = g.match(label_key, *rule_table(rules, "label"))                      # [K,R]
     logits = g.op("MatMul", [span_hits, g.op("Transpose", [label_hits], perm=[1, 0])])  # [N,K]
     bias = float(spec.get("bias", -8.0))
     work = add_dummy_work(g, flat, spec)
@@ -132,7 +170,7 @@ def span_model(spec):
     logits = g.op("Add", [logits, bias_t])
     mask = g.op("Unsqueeze", [g.op("Reshape", ["span_mask", g.const([-1])]), g.const([1])])  # [N,1]
     logits = g.op("Where", [mask, logits, g.const(float(spec.get("masked", 9.0)), np.float32)])
-    shape = g.op("Concat", [g.const([1, -1, MAX_WIDTH]), g.op("Shape", [label_tok])], axis=0)
+    shape = g.op("Concat", [g.const([1, -1, MAX_WIDTH]), g.op("Shape", [label_key])], axis=0)
     g.nodes.append(helper.make_node("Reshape", [logits, shape], ["logits"]))
 
     i64 = TensorProto.INT64

@@ -21,8 +21,9 @@ using testing::TempDir;
 const std::vector<std::string> kSpanInputs = {"input_ids", "attention_mask", "words_mask",
                                               "text_lengths", "span_idx", "span_mask"};
 
-// A window of three words encoded by hand: prompt of two labels (first
-// tokens 500 and 600), words [10], [11 99], [12].
+// A window of three words encoded by hand: prompt of two labels (tokens
+// [500] and [600]), words [10], [11 99], [12]; the model's word keys are
+// 10, 11 + 4 * 99 = 407 and 12.
 modelInputs threeWords() {
   modelInputs in;
   in.inputIDs = {1, 250103, 500, 250103, 600, 250104, 10, 11, 99, 12, 2};
@@ -48,7 +49,7 @@ float at(const std::vector<float>& v, int i, int k, int l) { return v[static_cas
 TEST(OnnxSession, SpanRunScoresFollowTheRulesAndMasks) {
   TempDir dir;
   auto model = MakeSpanModel(dir.path(), R"({"rules":[
-      {"start":10,"end":11,"label":500,"value":10},
+      {"start":10,"end":407,"label":500,"value":10},
       {"start":12,"width":0,"value":8.5}]})");
   auto s = NewSession(model, kSpanInputs, {"logits"});
   std::vector<float> out = s->Infer(threeWords());
