@@ -1,6 +1,8 @@
 #include "internal/pii/onnx_session.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <string_view>
 
 #include "internal/base/error.h"
@@ -37,6 +39,20 @@ class RunTensors {
   OrtMemoryInfoHandle info_;
   std::vector<OrtValueHandle> values_;
 };
+
+std::atomic<int64_t> gRuns{0};
+std::atomic<int64_t> gRunNanos{0};
+
+// Runs the session and adds the time spent inside the runtime to the totals.
+void timedRun(OrtSession* session, const std::vector<const char*>& inNames, OrtValue* const* inputs,
+              std::size_t count, const std::vector<const char*>& outNames, OrtValue** output, std::string_view step) {
+  auto t0 = std::chrono::steady_clock::now();
+  OrtStatus* status = ortApi().Run(session, nullptr, inNames.data(), inputs, count, outNames.data(), 1, output);
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+  gRuns.fetch_add(1, std::memory_order_relaxed);
+  gRunNanos.fetch_add(ns, std::memory_order_relaxed);
+  ortCheck(status, step);
+}
 
 std::vector<const char*> cNames(const std::vector<std::string>& names) {
   std::vector<const char*> out;
@@ -86,9 +102,7 @@ std::vector<float> Session::Infer(const modelInputs& in) {
     if (inNames.size() != inputs.size() || outNames.size() != 1) {
       throw Error("session.Run: the span model session needs 6 inputs and 1 output");
     }
-    ortCheck(ortApi().Run(handle_.get(), nullptr, inNames.data(), inputs.data(), inputs.size(), outNames.data(),
-                          1, &output),
-             "session.Run");
+    timedRun(handle_.get(), inNames, inputs.data(), inputs.size(), outNames, &output, "session.Run");
   }
   return logits;
 }
@@ -111,11 +125,13 @@ std::vector<float> Session::RunTokenClassification(const std::vector<int64_t>& i
     if (inNames.size() != inputs.size() || outNames.size() != 1) {
       throw Error("token-classification Run: the session needs 2 inputs and 1 output");
     }
-    ortCheck(ortApi().Run(handle_.get(), nullptr, inNames.data(), inputs.data(), inputs.size(), outNames.data(),
-                          1, &output),
-             "token-classification Run");
+    timedRun(handle_.get(), inNames, inputs.data(), inputs.size(), outNames, &output, "token-classification Run");
   }
   return logits;
+}
+
+InferenceTimes inferenceTimes() {
+  return {gRuns.load(std::memory_order_relaxed), gRunNanos.load(std::memory_order_relaxed)};
 }
 
 std::shared_ptr<Session> NewSession(const std::string& modelPath, std::vector<std::string> inputs,

@@ -54,6 +54,14 @@ class Session {
   std::vector<std::string> outputs_;
 };
 
+// Time spent inside the runtime's Run calls of every session of the
+// process, for benchmarks: the number of runs and their total duration.
+struct InferenceTimes {
+  int64_t Runs = 0;
+  int64_t Nanoseconds = 0;
+};
+InferenceTimes inferenceTimes();
+
 // Creates a session for the model file. Throws "init onnxruntime: ...",
 // "session options: ..." or "new session: ...". Intra-op threads: the
 // logical processors available to the process; inter-op threads: 1.
