@@ -53,18 +53,19 @@ int main(int argc, char** argv) {
 
   d->Detect(legalText(300));  // warm-up: first runs allocate the runtime's buffers
   const pii::InferenceTimes before = pii::inferenceTimes();
+  int windows = 0;
   auto t0 = std::chrono::steady_clock::now();
-  auto found = d->Detect(text);
+  auto found = d->DetectWithProgress(text, [&](int, int total) { windows = total; });
   const double totalMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   const pii::InferenceTimes after = pii::inferenceTimes();
 
-  const double runs = static_cast<double>(after.Runs - before.Runs);
+  const long runs = static_cast<long>(after.Runs - before.Runs);
   const double insideMs = static_cast<double>(after.Nanoseconds - before.Nanoseconds) / 1e6;
   const double outsideMs = totalMs - insideMs;
-  std::printf("detect: %d words, %zu entities, %.0f windows, model hidden=%ld layers=%ld\n", words, found.size(),
-              runs, hidden, layers);
+  std::printf("detect: %d words, %zu entities, %d windows (%ld model runs after halving), model hidden=%ld layers=%ld\n",
+              words, found.size(), windows, runs, hidden, layers);
   std::printf("  total %.1f ms; per window: inside ONNX Runtime %.3f ms, outside %.3f ms (%.1f%% outside)\n",
-              totalMs, insideMs / runs, outsideMs / runs, 100.0 * outsideMs / totalMs);
+              totalMs, insideMs / windows, outsideMs / windows, 100.0 * outsideMs / totalMs);
   d->Close();
   return 0;
 }
