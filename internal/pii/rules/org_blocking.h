@@ -1,0 +1,41 @@
+// Blocking ranges of the organisation detectors: the spans of the
+// organisations found so far, in order, plus each one a detector adds.
+//
+//   OrgBlocking blocks(entities, OrgBlocking::kStrictInside);
+//   if (!blocks.blocked(s, e)) { ...; blocks.add(s, e); }
+//
+// Byte offsets. One instance per detector call.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "internal/pii/entity.h"
+
+namespace ordavix::pii {
+
+class OrgBlocking {
+ public:
+  enum Inside {
+    kStrictInside,  // a range inside the candidate unblocks it only when strictly shorter
+    kAnyInside,     // any range inside the candidate (equal length too) unblocks it
+  };
+
+  // The spans of the entities labelled "organization" or "company name"
+  // (lower-cased label), in order; with nonEmptyOnly, only those with Start < End.
+  OrgBlocking(const std::vector<Entity>& entities, Inside inside, bool nonEmptyOnly = false);
+
+  // The first range that lies inside [s, e) (as Inside allows) unblocks the
+  // candidate; the first that overlaps it blocks it; no such range, not blocked.
+  bool blocked(int64_t s, int64_t e) const;
+  void add(int64_t s, int64_t e) { ranges_.push_back({s, e}); }
+
+ private:
+  struct Range {
+    int64_t start, end;
+  };
+  std::vector<Range> ranges_;
+  Inside inside_;
+};
+
+}  // namespace ordavix::pii
