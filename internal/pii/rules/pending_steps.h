@@ -18,18 +18,22 @@
 #include <vector>
 
 #include "internal/pii/entity.h"
+#include "internal/pii/rules/entity_expansion.h"
 #include "internal/pii/rules/filter.h"
+#include "internal/pii/rules/keyword_entities.h"
 #include "internal/pii/rules/merge_result.h"
+#include "internal/pii/rules/numbers.h"
 #include "internal/pii/rules/organisations.h"
+#include "internal/pii/rules/places.h"
+#include "internal/pii/rules/protected_categories.h"
+#include "internal/pii/rules/titled_persons.h"
 
 namespace ordavix::pii {
 
 // FilterFalsePositivesWithLang: filter.h. The organisation detectors: organisations.h.
-
-// Keyword organisations; the post-processing passes no existing entities.
-MergeResult DetectKeywordEntities(std::string_view text, const std::vector<Entity>& entities);
-MergeResult DetectTitledPersonsWithLang(std::string_view text, const std::vector<Entity>& entities,
-                                        std::string_view lang);
+// Keyword organisations: keyword_entities.h; titled persons: titled_persons.h;
+// numbers: numbers.h; places and plates: places.h; religion, orientation and
+// quoted names: protected_categories.h; expansion: entity_expansion.h.
 
 // List steps: the merged list and the additions.
 MergeResult DetectReferenceNumbers(std::string_view text, const std::vector<Entity>& entities);
@@ -46,18 +50,6 @@ std::vector<Entity> ExpandAddressEntities(std::string_view text, const std::vect
 
 // Addition steps: only the new entities.
 std::vector<Entity> DetectCityBeforeDate(std::string_view text, const std::vector<Entity>& entities);
-std::vector<Entity> DetectNumbers(std::string_view text, const std::vector<Entity>& entities);
-std::vector<Entity> DetectSwissPlaces(std::string_view text, const std::vector<Entity>& entities);
-std::vector<Entity> DetectCountries(std::string_view text, const std::vector<Entity>& entities);
-std::vector<Entity> DetectGlobalCities(std::string_view text, const std::vector<Entity>& entities);
-std::vector<Entity> DetectCompoundPlaces(std::string_view text, const std::vector<Entity>& entities);
-std::vector<Entity> DetectReligions(std::string_view text, const std::vector<Entity>& entities);
-std::vector<Entity> DetectSexualOrientation(std::string_view text, const std::vector<Entity>& entities);
-std::vector<Entity> DetectSwissPlates(std::string_view text, const std::vector<Entity>& entities);
-std::vector<Entity> DetectQuotedNames(std::string_view text, const std::vector<Entity>& entities);
-
-// Further occurrences of the names found; the result sorted by Start.
-std::vector<Entity> ExpandEntities(const std::vector<Entity>& entities, std::string_view text);
 
 // The secondary token-classification model. Until its module lands this is
 // an empty stand-in that finds nothing; the detector holds it by shared_ptr.

@@ -1,0 +1,124 @@
+#include "internal/pii/rules/protected_categories.h"
+
+#include <set>
+#include <utility>
+
+#include "internal/base/unicode.h"
+#include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/span_index.h"
+#include "internal/pii/rules/text_words.h"
+#include "internal/pii/rules/word_tests.h"
+
+namespace ordavix::pii {
+namespace {
+
+bool blocksProtectedTerm(std::string_view label) {
+  const std::string lower = unicode::LowerSimple(label);
+  return lower == "person" || lower == "organization" || lower == "company name" || lower == "location" ||
+         lower == "address";
+}
+
+bool isQuoteTrimChar(char32_t cp) {
+  switch (cp) {
+    case U'.': case U',': case U';': case U':': case U'!': case U'?': case U'\'': case U'"':
+    case U'(': case U')': case U'[': case U']': case U'{': case U'}':
+    case U'\u2013': case U'\u2014': case U'-': case U'/':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isConnector(std::string_view lower) {
+  static constexpr std::string_view kConnectors[] = {"&",  "and", "et", "und", "de",  "di",  "du",  "des", "von",
+                                                     "of", "el",  "la", "le",  "the", "der", "die", "das"};
+  for (std::string_view c : kConnectors) {
+    if (lower == c) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<Entity> detectProtectedCategoryTerms(std::string_view text, const std::vector<Entity>& entities,
+                                                 const GazetteerSearch& terms, std::string_view label) {
+  std::vector<Entity> found;
+  if (text.empty() || terms.size() == 0) return found;
+  std::vector<bool> blocks(entities.size());
+  for (std::size_t i = 0; i < entities.size(); ++i) blocks[i] = blocksProtectedTerm(entities[i].Label);
+  const SpanIndex index(entities);
+  std::set<std::pair<std::size_t, std::size_t>> produced;
+  const Occurrences occ = terms.Find(lowerPreservingLength(text));
+  for (std::size_t n = 0; n < terms.size(); ++n) {
+    const std::size_t length = terms.name(n).size();
+    for (std::size_t s : occ.of(n)) {
+      const std::size_t e = s + length;
+      if (wordCharBefore(text, s) || wordCharAt(text, e)) continue;
+      bool blocked = false;
+      index.forEachOverlapping(static_cast<int64_t>(s), static_cast<int64_t>(e),
+                               [&](std::size_t i) { blocked = blocked || blocks[i]; });
+      if (blocked) continue;
+      if (!produced.emplace(s, e).second) continue;
+      found.push_back(spanEntity(text, static_cast<int64_t>(s), static_cast<int64_t>(e), label, 0.85));
+    }
+  }
+  return found;
+}
+
+std::vector<Entity> DetectReligions(std::string_view text, const std::vector<Entity>& entities) {
+  static const GazetteerSearch terms(ruleTables().religionTerms);
+  return detectProtectedCategoryTerms(text, entities, terms, "religion");
+}
+
+std::vector<Entity> DetectSexualOrientation(std::string_view text, const std::vector<Entity>& entities) {
+  static const GazetteerSearch terms(ruleTables().sexualOrientationTerms);
+  return detectProtectedCategoryTerms(text, entities, terms, "sexual orientation");
+}
+
+bool looksLikeIdentifier(std::string_view quoted) {
+  const std::string_view t = unicode::TrimWhiteSpace(quoted);
+  if (t.size() < 3 || t.size() > 80) return false;
+  const std::string lower = unicode::LowerSimple(t);
+  for (const std::string& stop : ruleTables().quoteStopWords) {
+    if (lower == stop) return false;
+  }
+  if (!unicode::IsLetter(unicode::DecodeAt(t, 0).cp)) return false;
+  const std::vector<std::string_view> words = fieldWords(t);
+  if (words.empty() || words.size() > 5) return false;
+  bool capitalised = false;
+  for (std::string_view word : words) {
+    const std::string_view core = trimCharsIf(word, isQuoteTrimChar);
+    if (core.empty() || isConnector(unicode::LowerSimple(core))) continue;
+    const char32_t first = unicode::DecodeAt(core, 0).cp;
+    if (unicode::IsDecimalDigit(first)) continue;
+    if (!unicode::IsUpper(first)) return false;
+    capitalised = true;
+  }
+  return capitalised;
+}
+
+std::vector<Entity> DetectQuotedNames(std::string_view text, const std::vector<Entity>& entities) {
+  std::vector<Entity> found;
+  if (text.empty()) return found;
+  const SpanIndex index(entities);
+  auto blocked = [&](int64_t s, int64_t e) {
+    bool any = false;
+    index.forEachOverlapping(s, e, [&](std::size_t i) { any = any || entities[i].Start < entities[i].End; });
+    return any;
+  };
+  std::set<std::pair<int64_t, int64_t>> produced;
+  for (const Pattern& pattern : ruleTables().quotedNamePatterns) {
+    for (const Match& m : pattern.FindAll(text)) {
+      const Span g = m.group(1);
+      if (!g.matched() || g.Start >= g.End || produced.contains({g.Start, g.End})) continue;
+      const std::string_view quoted = text.substr(g.Start, g.End - g.Start);
+      if (!looksLikeIdentifier(quoted) || blocked(g.Start, g.End)) continue;
+      produced.emplace(g.Start, g.End);
+      found.push_back(spanEntity(text, g.Start, g.End, "organization", 0.7));
+      found.back().Source = "quoted";
+    }
+  }
+  return found;
+}
+
+}  // namespace ordavix::pii
