@@ -77,9 +77,12 @@ MergeResult DetectTitledPersonsWithLang(std::string_view text, const std::vector
     std::size_t a = static_cast<std::size_t>(m.Start), b = static_cast<std::size_t>(m.End);
     // "M. Dupont" is French; in other languages "M." is an initial.
     if (text.substr(a, 2) == "M." && !frenchHonorific) continue;
+    // The name part of the pattern runs on over line breaks ("Herr Müller\n\n");
+    // they are trimmed with the spaces and punctuation, so that redacting the
+    // person keeps the paragraph.
     while (a < b) {
       const char c = text[b - 1];
-      if (c != '\t' && c != ' ' && c != ',' && c != '-' && c != '.' && c != ';') break;
+      if (!isBlank(c) && c != ',' && c != '-' && c != '.' && c != ';') break;
       --b;
     }
     if (b - a <= 4) continue;
