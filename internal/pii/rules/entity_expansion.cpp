@@ -2,9 +2,9 @@
 
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
-#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "internal/base/unicode.h"
@@ -42,6 +42,13 @@ namespace {
 using Words = std::vector<std::string_view>;
 using Keyed = std::pair<std::string, std::string>;  // (phrase, label)
 
+struct KeyedHash {
+  std::size_t operator()(const Keyed& k) const {
+    return std::hash<std::string>{}(k.first) * 31u ^ std::hash<std::string>{}(k.second);
+  }
+};
+using KeyedSet = std::unordered_set<Keyed, KeyedHash>;
+
 std::string joinLower(const Words& words, std::size_t from, std::size_t count) {
   std::string out;
   for (std::size_t i = from; i < from + count; ++i) {
@@ -55,8 +62,9 @@ std::string joinLower(const Words& words, std::size_t from, std::size_t count) {
 struct Queues {
   std::vector<Keyed> seeds;       // whole names of two or more words
   std::vector<Keyed> subPhrases;  // shorter word runs and single words
-  std::set<Keyed> seenTexts;
-  std::set<Keyed> seenSeeds;
+  KeyedSet seenTexts;
+  KeyedSet seenSeeds;
+  std::unordered_set<std::string> queuedNames;  // text, label and low score of the names queued
 
   // A single word worth expanding on its own: its trimmed, lower-cased form,
   // or nothing when it is noise or a generic organisation word.
@@ -74,11 +82,18 @@ struct Queues {
   void queueEntity(const Entity& e) {
     const std::string label = unicode::LowerSimple(e.Label);
     if (!contains(ruleTables().nameishLabels, label)) return;
-    const Words words = fieldWords(e.Text);
-    if (words.empty()) return;
+    // The same name found again queues nothing new: split it only once.
+    const bool lowScore = e.Score > 0 && e.Score < 0.6;
+    std::string key = e.Text;
+    key.push_back('\0');
+    key += label;
+    key.push_back(lowScore ? '1' : '0');
+    if (!queuedNames.insert(std::move(key)).second) return;
     // A low-scored name without an organisation signal is too unsure to be
     // expanded word by word (a score of 0 comes from an earlier expansion).
-    const bool weak = e.Score > 0 && e.Score < 0.6 && !entityHasOrgSignal(e.Text);
+    const bool weak = lowScore && !entityHasOrgSignal(e.Text);
+    const Words words = fieldWords(e.Text);
+    if (words.empty()) return;
     const std::size_t n = words.size();
 
     if (n == 1) {
@@ -116,20 +131,64 @@ struct Queues {
 
 }  // namespace
 
+namespace {
+
+// Labels as small numbers, so that spans and ranges are keyed cheaply.
+class LabelIds {
+ public:
+  int of(const std::string& label) {
+    auto [it, added] = ids_.try_emplace(label, static_cast<int>(ids_.size()));
+    return it->second;
+  }
+  std::size_t size() const { return ids_.size(); }
+
+ private:
+  std::unordered_map<std::string, int> ids_;
+};
+
+struct SpanKey {
+  int64_t start, end;
+  int label;
+  friend bool operator==(const SpanKey&, const SpanKey&) = default;
+};
+
+struct SpanKeyHash {
+  std::size_t operator()(const SpanKey& k) const {
+    std::size_t h = std::hash<int64_t>{}(k.start);
+    h = h * 1000003u ^ std::hash<int64_t>{}(k.end);
+    return h * 1000003u ^ static_cast<std::size_t>(k.label);
+  }
+};
+
+}  // namespace
+
 std::vector<Entity> ExpandEntities(const std::vector<Entity>& entities, std::string_view text) {
   if (entities.empty() || text.empty()) return entities;
 
   std::vector<Entity> result = entities;
-  std::set<std::tuple<int64_t, int64_t, std::string>> existing;
-  std::map<std::string, RangeSet, std::less<>> ranges;  // by label
+  LabelIds labels;
+  std::unordered_set<SpanKey, SpanKeyHash> existing;  // every span with its label, found or given
+  std::vector<std::vector<RangeSet::Range>> inputRanges;
   Queues queues;
+  const WordSet& nameish = ruleTables().nameishLabels;
+  existing.reserve(entities.size() * 2);
   for (const Entity& e : entities) {
-    existing.emplace(e.Start, e.End, e.Label);
-    ranges[e.Label].add(e.Start, e.End);
-    queues.seenTexts.emplace(unicode::LowerSimple(e.Text), e.Label);
+    const int id = labels.of(e.Label);
+    existing.insert({e.Start, e.End, id});
+    if (inputRanges.size() <= static_cast<std::size_t>(id)) inputRanges.resize(id + 1);
+    inputRanges[id].push_back({e.Start, e.End});
+    // Only name-like labels are ever looked up among the seen texts.
+    if (contains(nameish, e.Label)) queues.seenTexts.emplace(unicode::LowerSimple(e.Text), e.Label);
   }
-  for (auto& [label, index] : ranges) index.seal();
   for (const Entity& e : entities) queues.queueEntity(e);
+
+  // Ranges by label id: the given entities, then the seeds' occurrences.
+  std::vector<RangeSet> ranges;
+  for (auto& spans : inputRanges) ranges.emplace_back(std::move(spans));
+  auto rangesOf = [&](int id) -> RangeSet& {
+    while (ranges.size() <= static_cast<std::size_t>(id)) ranges.emplace_back();
+    return ranges[id];
+  };
 
   // One pass over the text finds every queued phrase: seeds first, then the
   // sub-phrases, each with exactly the occurrences of its own forward search.
@@ -146,17 +205,18 @@ std::vector<Entity> ExpandEntities(const std::vector<Entity>& entities, std::str
     found.clear();
     const std::size_t length = search.name(index).size();
     if (length == 0) return;
-    RangeSet& sameLabel = ranges[label];
+    const int id = labels.of(label);
+    const RangeSet& sameLabel = rangesOf(id);
     for (std::size_t start : occ.of(index)) {
       const auto b = static_cast<int64_t>(start);
       const auto e = static_cast<int64_t>(start + length);
       if (wordCharBefore(text, start) || wordCharAt(text, start + length)) continue;
-      if (existing.contains({b, e, label})) continue;
+      if (existing.contains({b, e, id})) continue;
       // Inside a longer occurrence of a name of the same label: that one covers it.
       if (sameLabel.anyContaining(b, e, [&](const RangeSet::Range& r) { return r.Start != b || r.End != e; })) {
         continue;
       }
-      existing.emplace(b, e, label);
+      existing.insert({b, e, id});
       result.push_back(spanEntity(text, b, e, label, 0));
       found.emplace_back(b, e);
     }
@@ -165,7 +225,8 @@ std::vector<Entity> ExpandEntities(const std::vector<Entity>& entities, std::str
   std::size_t index = 0;
   for (const Keyed& seed : queues.seeds) {
     findPhrase(index++, seed.second);
-    for (auto [b, e] : found) ranges[seed.second].add(b, e);  // later seeds and sub-phrases see them
+    RangeSet& seedRanges = rangesOf(labels.of(seed.second));
+    for (auto [b, e] : found) seedRanges.add(b, e);  // later seeds and sub-phrases see them
   }
   for (const Keyed& sub : queues.subPhrases) findPhrase(index++, sub.second);
 

@@ -110,9 +110,8 @@ MergeResult DetectKeywordEntities(std::string_view text, const std::vector<Entit
   const RuleTables& t = ruleTables();
   std::vector<Entity> candidates;
 
-  for (const Match& m : t.keywordPhrasePattern.FindAll(text)) {
-    const Span g = m.group(1);
-    if (!g.matched()) continue;
+  // Group 1 of the phrase pattern is its whole match.
+  for (const Span g : t.keywordPhrasePattern.FindAllSpans(text)) {
     int64_t end = g.End;
     std::string_view phrase = text.substr(g.Start, g.End - g.Start);
     if (int64_t cut = firstBoundaryWordOffset(phrase); cut >= 0) {
@@ -126,7 +125,7 @@ MergeResult DetectKeywordEntities(std::string_view text, const std::vector<Entit
     candidates.push_back(organisation(text, g.Start, end));
   }
 
-  for (const Match& m : t.keywordWordPattern.FindAll(text)) {
+  for (const Span m : t.keywordWordPattern.FindAllSpans(text)) {
     std::string lower = unicode::LowerSimple(text.substr(m.Start, m.End - m.Start));
     if (!endsWithOrgKeyword(lower) || inSortedList(t.genericNouns, lower) || inSortedList(t.stopWords, lower)) {
       continue;

@@ -52,12 +52,12 @@ bool afterLocativePreposition(std::string_view text, std::size_t s) {
 // The spans of the entities with Start < End, tagged 1 when tag(e) holds.
 template <class Tag>
 RangeSet blockingRanges(const std::vector<Entity>& entities, Tag tag) {
-  RangeSet ranges;
+  std::vector<RangeSet::Range> spans;
+  spans.reserve(entities.size());
   for (const Entity& e : entities) {
-    if (e.Start < e.End) ranges.add(e.Start, e.End, tag(e) ? 1 : 0);
+    if (e.Start < e.End) spans.push_back({e.Start, e.End, tag(e) ? 1 : 0});
   }
-  ranges.seal();
-  return ranges;
+  return RangeSet(std::move(spans));
 }
 
 struct GazetteerRule {
@@ -184,7 +184,7 @@ std::vector<Entity> DetectCompoundPlaces(std::string_view text, const std::vecto
   std::vector<Entity> found;
   if (text.empty()) return found;
   RangeSet ranges = blockingRanges(entities, [](const Entity& e) { return isLocationishLabel(e.Label); });
-  for (const Match& m : ruleTables().compoundPlacePattern.FindAll(text)) {
+  for (const Span m : ruleTables().compoundPlacePattern.FindAllSpans(text)) {
     auto s = static_cast<std::size_t>(m.Start), e = static_cast<std::size_t>(m.End);
     while (e > s) {
       const char c = text[e - 1];

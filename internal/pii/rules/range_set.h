@@ -2,9 +2,9 @@
 // small tag — answering "which ranges overlap (or contain) this span?" in
 // logarithmic time instead of a walk over every entity.
 //
-//   RangeSet ranges;
-//   for (const Entity& e : entities) ranges.add(e.Start, e.End, isLocationishLabel(e.Label));
-//   ranges.seal();
+//   std::vector<RangeSet::Range> spans;
+//   for (const Entity& e : entities) spans.push_back({e.Start, e.End, isLocationishLabel(e.Label)});
+//   RangeSet ranges(std::move(spans));                 // one sort for the entities
 //   bool blocked = ranges.anyOverlapping(s, e, [&](const RangeSet::Range& r) { return !r.tag; });
 //   ranges.add(s, e, 1);   // a finding that blocks the ones after it
 //
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace ordavix::pii {
@@ -28,14 +29,13 @@ class RangeSet {
     int Tag = 0;
   };
 
+  RangeSet() = default;
+  // Starts from many ranges at once (one sort).
+  explicit RangeSet(std::vector<Range> ranges) : pending_(std::move(ranges)) { rebuild(); }
+
   void add(int64_t start, int64_t end, int tag = 0) {
     pending_.push_back({start, end, tag});
     if (pending_.size() >= kPendingLimit) rebuild();
-  }
-  // Folds the ranges added since the last fold into the sorted part; call it
-  // after adding many ranges at once so that queries stay logarithmic.
-  void seal() {
-    if (!pending_.empty()) rebuild();
   }
   std::size_t size() const { return sorted_.size() + pending_.size(); }
 

@@ -73,7 +73,7 @@ MergeResult DetectTitledPersonsWithLang(std::string_view text, const std::vector
   const bool frenchHonorific = lang.empty() || lang == "fr" || lang == "unknown";
   std::vector<Entity> candidates;
   std::set<std::pair<std::size_t, std::size_t>> seen;
-  for (const Match& m : ruleTables().titledPersonPattern.FindAll(text)) {
+  for (const Span m : ruleTables().titledPersonPattern.FindAllSpans(text)) {
     std::size_t a = static_cast<std::size_t>(m.Start), b = static_cast<std::size_t>(m.End);
     // "M. Dupont" is French; in other languages "M." is an initial.
     if (text.substr(a, 2) == "M." && !frenchHonorific) continue;
