@@ -18,7 +18,12 @@ OrgBlocking::OrgBlocking(const std::vector<Entity>& entities, Inside inside, boo
 }
 
 void OrgBlocking::add(int64_t s, int64_t e) {
-  byStart_.emplace_hint(byStart_.end(), s, Range{e, byStart_.size()});
+  Range r{e, size_++};
+  if (e < s) {
+    inverted_.emplace_back(s, r);
+    return;
+  }
+  byStart_.emplace_hint(byStart_.end(), s, r);
   maxLength_ = std::max(maxLength_, e - s);
 }
 
@@ -27,18 +32,20 @@ bool OrgBlocking::blocked(int64_t s, int64_t e) const {
   // starts at s or later; neither starts after e.
   std::size_t first = SIZE_MAX;
   bool verdict = false;
-  for (auto it = byStart_.lower_bound(s - maxLength_); it != byStart_.end() && it->first <= e; ++it) {
-    const int64_t start = it->first, end = it->second.end;
-    if (it->second.order > first) continue;
-    bool inside = start >= s && end <= e;
-    if (inside && (inside_ == kAnyInside || end - start < e - s)) {
-      first = it->second.order;
+  auto consider = [&](int64_t start, const Range& r) {
+    if (r.order > first) return;
+    bool inside = start >= s && r.end <= e;
+    if (inside && (inside_ == kAnyInside || r.end - start < e - s)) {
+      first = r.order;
       verdict = false;
-    } else if (s < end && start < e) {
-      first = it->second.order;
+    } else if (s < r.end && start < e) {
+      first = r.order;
       verdict = true;
     }
-  }
+  };
+  for (auto it = byStart_.lower_bound(s - maxLength_); it != byStart_.end() && it->first <= e; ++it)
+    consider(it->first, it->second);
+  for (const auto& [start, r] : inverted_) consider(start, r);
   return verdict;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "internal/pii/entity.h"
@@ -39,6 +40,8 @@ class OrgBlocking {
     std::size_t order;  // position in the list
   };
   std::multimap<int64_t, Range> byStart_;
+  std::vector<std::pair<int64_t, Range>> inverted_;  // End < Start: may count as inside from anywhere
+  std::size_t size_ = 0;
   int64_t maxLength_ = 0;
   Inside inside_;
 };
