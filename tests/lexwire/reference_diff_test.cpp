@@ -21,7 +21,7 @@ using nlohmann::json;
 // The committed fixtures, then variants of the span fixture that exercise
 // the other pipeline steps (written to a temporary folder by the test).
 const char* kFixtures[] = {"span.json", "secondary.json", "secondary_ws.json", "nfd_bert.json", "nfkc_split.json",
-                           "nfc_whitespace.json", "nfkd_plain.json"};
+                           "nfc_whitespace.json", "nfkd_plain.json", "prepend_delimiter.json"};
 
 // A folder for the variants and the reference's answer, removed at exit.
 struct ScratchDir {
@@ -97,6 +97,11 @@ void WriteVariants() {
                             {{"type", "Digits"}, {"individual_digits", false}},
                             {{"type", "Metaspace"}, {"replacement", "\u2581"}, {"add_prefix_space", false}, {"prepend_scheme", "never"}}}}},
         nullptr, nullptr, nullptr);
+  write("prepend_delimiter.json",
+        {{"type", "Sequence"},
+         {"normalizers", {{{"type", "Replace"}, {"pattern", {{"String", " "}}}, {"content", "\u2581"}},
+                          {{"type", "Prepend"}, {"prepend", "\u2581"}}, {{"type", "Lowercase"}}}}},
+        {{"type", "CharDelimiterSplit"}, {"delimiter", "\u2581"}}, base["post_processor"], nullptr, nullptr);
 }
 
 // Runs the reference once for all fixtures and keeps its answer.
