@@ -57,6 +57,26 @@ TEST(LexwireLoad, RefusesModelsOtherThanUnigram) {
   EXPECT_EQ(TakeError(err).rfind("Failed to create tokenizer from bytes: ", 0), 0u);
 }
 
+TEST(LexwireLoad, RefusesUnknownStepsAndBadPatterns) {
+  struct Case {
+    const char* normalizer;
+    const char* expected;
+  } cases[] = {
+      {R"({"type":"Replace","pattern":{"Regex":"("},"content":""})", "invalid pattern '('"},
+      {R"({"type":"BertNormalizer"})", "unsupported normalizer type 'BertNormalizer'"},
+      {R"({"type":"Precompiled","precompiled_charsmap":"AAAA"})", "precompiled_charsmap"},
+      {R"({"normalizers":[]})", "normalizer without a \"type\""},
+  };
+  for (const Case& c : cases) {
+    std::string def = std::string(R"({"version":"1.0","normalizer":)") + c.normalizer +
+                      R"(,"model":{"type":"Unigram","unk_id":0,"vocab":[["<unk>",0.0]]}})";
+    char* err = nullptr;
+    EXPECT_EQ(lexwire_from_bytes(def.data(), static_cast<uint32_t>(def.size()), nullptr, &err), nullptr);
+    std::string msg = TakeError(err);
+    EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
+  }
+}
+
 TEST(LexwireLoad, TruncationDirectionMustBeZeroOrOne) {
   std::string def = testing::kNoUnkJson;
   char* err = nullptr;
