@@ -12,19 +12,17 @@
 // fixed placeholder "[REDACTED]".
 #pragma once
 
-#include <functional>
 #include <string>
 
+#include "internal/pii/anonymize.h"
 #include "internal/pii/entity.h"
 
 namespace ordavix::docs {
 
-using ReplacementFunc = std::function<std::string(const pii::Entity&)>;
-
-inline constexpr const char* kRedactedPlaceholder = "[REDACTED]";
+using pii::ReplacementFunc;
 
 inline std::string replacementFor(const ReplacementFunc& fn, const pii::Entity& e) {
-  return fn ? fn(e) : std::string(kRedactedPlaceholder);
+  return fn ? fn(e) : std::string(pii::kRedactedPlaceholder);
 }
 
 }  // namespace ordavix::docs
