@@ -33,41 +33,33 @@ struct OpenEntry {
   }
 };
 
-// Inflates a raw deflate stream on the side, counting and checksumming what
-// it yields, to check a copied entry without writing its content anywhere.
-class Verifier {
+// Inflates the raw bytes of an entry as they come, counting and
+// checksumming what they yield and keeping it when asked to, so that a copied
+// entry is checked without its content being written anywhere and a read one
+// is never inflated past its cap, whatever its header declares.
+class Inflater {
  public:
-  Verifier(bool deflated, std::string_view name, uint64_t cap) : deflated_(deflated), name_(name), cap_(cap) {
+  Inflater(bool deflated, std::string_view name, uint64_t cap, std::string* keep)
+      : deflated_(deflated), name_(name), cap_(cap), keep_(keep) {
     if (deflated_ && inflateInit2(&z_, -MAX_WBITS) != Z_OK) throw Error(ZipErrorText(Z_MEM_ERROR));
   }
-  ~Verifier() {
+  ~Inflater() {
     if (deflated_) inflateEnd(&z_);
   }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
   void feed(std::string_view raw) {
-    if (!deflated_) return count(raw);
+    if (!deflated_) return emit(raw);
     z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
     z_.avail_in = static_cast<uInt>(raw.size());
-    while (z_.avail_in > 0 && !ended_) {
-      z_.next_out = reinterpret_cast<Bytef*>(scratch_);
-      z_.avail_out = sizeof scratch_;
-      int rc = inflate(&z_, Z_NO_FLUSH);
-      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) throw Error(ZipErrorText(Z_DATA_ERROR));
-      count({scratch_, sizeof scratch_ - z_.avail_out});
-      if (rc == Z_STREAM_END) ended_ = true;
-      if (rc == Z_BUF_ERROR && z_.avail_out != 0) break;
-    }
+    while (z_.avail_in > 0 && !ended_) step();
   }
-  // Flushes what inflate still holds and checks the stream's end and checksum.
+  // Drains what inflate still holds, then checks the stream's end and checksum.
   void finish(uint32_t expectedCrc) {
+    z_.avail_in = 0;
     while (deflated_ && !ended_) {
-      z_.next_in = nullptr;
-      z_.avail_in = 0;
-      z_.next_out = reinterpret_cast<Bytef*>(scratch_);
-      z_.avail_out = sizeof scratch_;
-      int rc = inflate(&z_, Z_NO_FLUSH);
-      count({scratch_, sizeof scratch_ - z_.avail_out});
-      if (rc == Z_STREAM_END) ended_ = true;
-      else if (z_.avail_out != 0) throw Error(ZipErrorText(Z_DATA_ERROR));  // truncated stream
+      if (!step()) throw Error(ZipErrorText(Z_DATA_ERROR));  // truncated stream
     }
     if (crc_ != expectedCrc) throw Error(ZipErrorText(UNZ_CRCERROR));
   }
@@ -75,20 +67,47 @@ class Verifier {
   uint32_t crc() const { return crc_; }
 
  private:
-  void count(std::string_view bytes) {
+  // One inflate call; false when it could make no progress.
+  bool step() {
+    z_.next_out = reinterpret_cast<Bytef*>(scratch_);
+    z_.avail_out = sizeof scratch_;
+    int rc = inflate(&z_, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) throw Error(ZipErrorText(Z_DATA_ERROR));
+    std::size_t produced = sizeof scratch_ - z_.avail_out;
+    emit({scratch_, produced});
+    if (rc == Z_STREAM_END) ended_ = true;
+    return rc != Z_BUF_ERROR || produced > 0;
+  }
+  void emit(std::string_view bytes) {
     size_ += bytes.size();
     if (size_ > cap_) throw EntryReadLimitError(name_, cap_);
-    crc_ = static_cast<uint32_t>(crc32(crc_, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    crc_ = static_cast<uint32_t>(
+        crc32(crc_, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    if (keep_) keep_->append(bytes);
   }
+
   bool deflated_;
   std::string name_;
   uint64_t cap_;
+  std::string* keep_;
   z_stream z_{};
   bool ended_ = false;
   uint64_t size_ = 0;
   uint32_t crc_ = 0;
   char scratch_[65536];
 };
+
+// Reads the raw bytes of the positioned entry, handing each chunk to fn.
+template <typename Fn>
+void readRaw(unzFile uf, Fn&& fn) {
+  std::vector<char> buf(1 << 16);
+  while (true) {
+    int n = unzReadCurrentFile(uf, buf.data(), static_cast<unsigned>(buf.size()));
+    if (n < 0) throw Error(ZipErrorText(n));
+    if (n == 0) return;
+    fn(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+  }
+}
 
 }  // namespace
 
@@ -141,25 +160,14 @@ EntryHeader EntryCopier::Header(const ZipEntry& entry, std::string_view name) {
 std::string EntryCopier::ReadAll(const ZipEntry& entry, std::string_view name, uint64_t cap) {
   checkReadable(entry);
   seek(entry);
-  check(unzOpenCurrentFile(asUnz(handle_)));
+  int method = 0, level = 0;
+  check(unzOpenCurrentFile2(asUnz(handle_), &method, &level, 1));
   OpenEntry open{asUnz(handle_)};
   std::string out;
-  out.reserve(static_cast<std::size_t>(std::min<uint64_t>(entry.UncompressedSize, cap)) + 1);
-  std::vector<char> buf(1 << 16);
-  while (true) {
-    // One byte past the cap is enough to know that it is exceeded.
-    uint64_t room = cap + 1 - std::min<uint64_t>(cap + 1, out.size());
-    if (room == 0) throw EntryReadLimitError(name, cap);
-    int n = unzReadCurrentFile(asUnz(handle_), buf.data(),
-                               static_cast<unsigned>(std::min<uint64_t>(buf.size(), room)));
-    if (n < 0) throw Error(ZipErrorText(n));
-    if (n == 0) break;
-    out.append(buf.data(), static_cast<std::size_t>(n));
-    if (out.size() > cap) throw EntryReadLimitError(name, cap);
-  }
-  int rc = unzCloseCurrentFile(asUnz(handle_));
-  open.uf = nullptr;
-  check(rc);  // a checksum mismatch shows here
+  out.reserve(static_cast<std::size_t>(std::min<uint64_t>(entry.UncompressedSize, cap)));
+  Inflater inflater(method == Z_DEFLATED, name, cap, &out);
+  readRaw(asUnz(handle_), [&](std::string_view chunk) { inflater.feed(chunk); });
+  inflater.finish(entry.Crc);
   return out;
 }
 
@@ -169,19 +177,14 @@ void EntryCopier::CopyRaw(const ZipEntry& entry, const EntryHeader& header, Pack
   int method = 0, level = 0;
   check(unzOpenCurrentFile2(asUnz(handle_), &method, &level, 1));
   OpenEntry open{asUnz(handle_)};
-  Verifier verify(method == Z_DEFLATED, header.Name, cap);
+  Inflater check(method == Z_DEFLATED, header.Name, cap, nullptr);
   out.BeginRaw(header, method, level);
-  std::vector<char> buf(1 << 16);
-  while (true) {
-    int n = unzReadCurrentFile(asUnz(handle_), buf.data(), static_cast<unsigned>(buf.size()));
-    if (n < 0) throw Error(ZipErrorText(n));
-    if (n == 0) break;
-    std::string_view chunk(buf.data(), static_cast<std::size_t>(n));
-    verify.feed(chunk);
+  readRaw(asUnz(handle_), [&](std::string_view chunk) {
+    check.feed(chunk);
     out.WriteRaw(chunk);
-  }
-  verify.finish(entry.Crc);
-  out.EndRaw(verify.size(), verify.crc());
+  });
+  check.finish(entry.Crc);
+  out.EndRaw(check.size(), check.crc());
 }
 
 }  // namespace ordavix::docs
