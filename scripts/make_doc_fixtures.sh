@@ -38,8 +38,8 @@ open(f"{work}/letter.fodt", "w", encoding="utf-8").write(text)
 
 def package(name, entries):
     with zipfile.ZipFile(f"{out}/{name}", "w", zipfile.ZIP_DEFLATED) as z:
-        for n, data in entries:
-            z.writestr(n, data)
+        for n, data in entries:  # fixed dates keep regenerated files identical
+            z.writestr(zipfile.ZipInfo(n, date_time=(2024, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
 
 CT = b'<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>'
 W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
@@ -105,6 +105,30 @@ def type1_pdf():
     pdf("type1-standard-fonts.pdf", objs)
 type1_pdf()
 
+# A composite font (Identity-H, two-byte codes) decoded only by its ToUnicode
+# map, with a surrogate pair and a ligature, and text inside a form XObject.
+def identity_pdf():
+    cmap = (b"/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+            b"/CMapName /Test-UCS def /CMapType 2 def\n"
+            b"1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+            b"3 beginbfchar <0001> <005A> <0002> <00FC> <0005> <D83DDE00> endbfchar\n"
+            b"2 beginbfrange <0003> <0004> <0072> <0006> <0007> [<00660069> <2019>] endbfrange\n"
+            b"endcmap CMapName currentdict /CMap defineresource pop end end")
+    content = (b"BT /F1 12 Tf 72 760 Td <000100020003000400050006> Tj ET\n"
+               b"q /X1 Do Q\n"
+               b"BT /F1 12 Tf 72 700 Td [<0001> -300 <0007>] TJ ET")
+    form = b"BT /F2 12 Tf 72 730 Td (Formular) Tj ET"
+    objs = [b"<< /Type /Catalog /Pages 2 0 R >>",
+            b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> /XObject << /X1 8 0 R >> >> /Contents 7 0 R >>",
+            b"<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H /DescendantFonts [5 0 R] /ToUnicode 6 0 R >>",
+            b"<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /CIDToGIDMap /Identity >>",
+            stream(cmap),
+            stream(content),
+            stream(form, b"/Type /XObject /Subtype /Form /BBox [0 0 595 842] /Resources << /Font << /F2 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> ")]
+    pdf("crafted-identity-h.pdf", objs)
+identity_pdf()
+
 pages_pdf("crafted-zero-pages.pdf", [])
 FONT = b"/F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"
 pages_pdf("crafted-damaged-page.pdf",
@@ -125,7 +149,7 @@ cp "$work/pages.pdf" "$out/lo-pages-blank.pdf"
 cp "$work/pandoc.docx" "$out/pandoc-note.docx"
 
 # Independent text views.
-for f in lo-letter-truetype lo-pages-blank type1-standard-fonts; do
+for f in lo-letter-truetype lo-pages-blank type1-standard-fonts crafted-identity-h; do
   pdftotext -raw -enc UTF-8 "$out/$f.pdf" "$out/$f.pdftotext.txt"
 done
 for f in lo-letter pandoc-note; do

@@ -44,13 +44,6 @@ std::string_view baseName(std::string_view name) {
   return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
-std::string asciiLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -101,7 +94,7 @@ std::vector<AncillaryText> ExtractAncillaryTexts(const std::string& path) {
 std::string previewImageMime(std::string_view entryName) {
   auto dot = entryName.rfind('.');
   if (dot == std::string_view::npos) return "";
-  std::string ext = asciiLower(entryName.substr(dot + 1));
+  std::string ext = unicode::LowerSimple(entryName.substr(dot + 1));
   if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
   if (ext == "png") return "image/png";
   if (ext == "gif") return "image/gif";

@@ -1,5 +1,6 @@
 #include "internal/docs/extract.h"
 
+#include "internal/base/unicode.h"
 #include "internal/docs/docx_text.h"
 #include "internal/docs/pdf_text.h"
 #include "internal/docs/quote.h"
@@ -15,13 +16,6 @@ const std::set<std::string, std::less<>> kImageExtensions = {".png", ".jpg",  ".
 // No OCR in this build: the hook stays empty, so images and scans are refused.
 const OCRHook kOCRHook;
 
-std::string asciiLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 Error unsupported(std::string suffix) {
   return Error(ErrUnsupportedFormat.message() + ": " + suffix, kUnsupportedFormat);
@@ -39,7 +33,7 @@ std::string extOf(std::string_view path) {
 }
 
 std::string ExtractText(const std::string& path) {
-  std::string ext = asciiLower(extOf(path));
+  std::string ext = unicode::LowerSimple(extOf(path));
   if (ext == ".pdf") {
     try {
       return extractPDF(path);

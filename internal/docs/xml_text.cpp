@@ -117,6 +117,7 @@ std::string parseDocumentXML(const ByteReader& in) {
   XML_SetSkippedEntityHandler(p, onSkippedEntity);
   XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
 
+  std::string lead;  // the first two bytes, to recognise a UTF-16 byte-order mark
   for (bool last = false; !last;) {
     void* buf = XML_GetBuffer(p, kChunk);
     if (buf == nullptr) throw Error("docx xml: out of memory");
@@ -127,6 +128,14 @@ std::string parseDocumentXML(const ByteReader& in) {
       throw Error::Wrap("docx xml", e);
     }
     last = n == 0;
+    if (lead.size() < 2) {
+      lead.append(static_cast<char*>(buf), std::min(n, 2 - lead.size()));
+      // expat recognises UTF-16 by its mark or its zero bytes even when told
+      // UTF-8; a UTF-8 part never starts with either.
+      if (lead == "\xFE\xFF" || lead == "\xFF\xFE" || lead.find('\0') != std::string::npos) {
+        throw Error("docx xml: unsupported encoding \"UTF-16\" (only UTF-8 is read)");
+      }
+    }
     if (XML_ParseBuffer(p, static_cast<int>(n), last) == XML_STATUS_OK) continue;
     if (s.failure) throw Error("docx xml: " + *s.failure);
     XML_Error code = XML_GetErrorCode(p);

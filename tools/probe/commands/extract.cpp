@@ -1,4 +1,5 @@
 // extract FILE: the document's text, side-part texts, pictures and PDF pages.
+#include "internal/base/unicode.h"
 #include "internal/docs/docx_text.h"
 #include "internal/docs/extract.h"
 #include "internal/docs/pdf_text.h"
@@ -7,13 +8,6 @@
 namespace ordavix::probe {
 namespace {
 
-std::string lowerExt(const std::string& path) {
-  std::string ext = docs::extOf(path);
-  for (char& c : ext) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return ext;
-}
 
 Command extract{"extract", "extract FILE", [](Args& a) {
   std::string path = a.positional("FILE");
@@ -23,7 +17,7 @@ Command extract{"extract", "extract FILE", [](Args& a) {
   out["ancillary"] = nlohmann::ordered_json::array();
   out["images"] = nlohmann::ordered_json::array();
   out["pages"] = nlohmann::ordered_json::array();
-  std::string ext = lowerExt(path);
+  std::string ext = unicode::LowerSimple(docs::extOf(path));
   if (ext == ".docx") {
     for (const auto& t : docs::ExtractAncillaryTexts(path)) {
       out["ancillary"].push_back({{"part", t.Part}, {"text", t.Text}});
