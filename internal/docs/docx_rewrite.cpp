@@ -142,9 +142,9 @@ void redactDOCX(const std::string& src, const std::string& dst, const std::vecto
 
   std::optional<TempOutput> tmp;
   try {
-    tmp.emplace(TempOutput::Create(folderOf(dst), kRedactTempPrefix));
+    tmp.emplace(dst, kRedactTempPrefix);  // "create temp: ..."
   } catch (const Error& e) {
-    throw Error::Wrap("redact: create temp", e);
+    throw Error::Wrap("redact", e);
   }
   // From here on every failure leaves through tmp's destructor, which removes
   // the temporary file.
@@ -165,16 +165,16 @@ void redactDOCX(const std::string& src, const std::string& dst, const std::vecto
     }
   }
   try {
-    tmp->Close();
+    tmp->close("close temp");
   } catch (const Error& e) {
-    throw Error::Wrap("redact: close temp", e);
+    throw Error::Wrap("redact", e);
   }
   source.reset();
   zip.reset();
   try {
-    tmp->Commit(dst);
+    tmp->commit();  // "rename into place: ..."
   } catch (const Error& e) {
-    throw Error::Wrap("redact: rename into place", e);
+    throw Error::Wrap("redact", e);
   }
 }
 

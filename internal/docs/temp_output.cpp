@@ -1,70 +1,86 @@
 #include "internal/docs/temp_output.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <utility>
-#include <vector>
 
 #include "internal/base/error.h"
 
 namespace ordavix::docs {
+
 namespace {
 
-Error systemError(int err) { return Error(std::strerror(err), err == ENOENT ? kNotExist : ErrorKind{}); }
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
 
 }  // namespace
 
-std::string folderOf(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
+std::string errnoText(int err) {
+  std::string s = std::strerror(err);
+  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
+  return s;
 }
 
-TempOutput TempOutput::Create(const std::string& folder, std::string_view prefix) {
-  std::string name = folder + "/" + std::string(prefix) + "XXXXXX";
-  std::vector<char> buf(name.begin(), name.end());
-  buf.push_back('\0');
-  int fd = ::mkstemp(buf.data());
-  if (fd < 0) throw systemError(errno);
-  std::string path(buf.data());
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (f == nullptr) {
+TempOutput::TempOutput(const std::string& destination, std::string_view prefix) : destination_(destination) {
+  std::string pattern = folderOf(destination) + "/" + std::string(prefix) + "XXXXXX";
+  int fd = mkstemp(pattern.data());
+  if (fd < 0) {
+    int err = errno;
+    throw Error::Wrap("create temp", "open " + pattern + ": " + errnoText(err));
+  }
+  path_ = pattern;
+  file_ = fdopen(fd, "wb");
+  if (!file_) {
     int err = errno;
     ::close(fd);
-    ::unlink(path.c_str());
-    throw systemError(err);
+    unlink(path_.c_str());
+    throw Error::Wrap("create temp", "open " + path_ + ": " + errnoText(err));
   }
-  return TempOutput(f, std::move(path));
 }
-
-TempOutput::TempOutput(TempOutput&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)), path_(std::move(other.path_)), kept_(std::exchange(other.kept_, true)) {}
 
 TempOutput::~TempOutput() {
-  if (file_ != nullptr) std::fclose(file_);
-  if (!kept_ && !path_.empty()) ::unlink(path_.c_str());
+  if (file_) std::fclose(file_);
+  if (!committed_) unlink(path_.c_str());
 }
 
-void TempOutput::Close() {
-  if (file_ == nullptr) return;
-  std::FILE* f = std::exchange(file_, nullptr);
-  bool failed = std::ferror(f) != 0;
-  int err = failed ? EIO : 0;
+void TempOutput::write(std::string_view bytes, std::string_view step) {
+  if (!file_) throw Error::Wrap(step, "write " + path_ + ": file already closed");
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    int err = errno;
+    throw Error::Wrap(step, "write " + path_ + ": " + errnoText(err));
+  }
+}
+
+void TempOutput::close(std::string_view step) {
+  if (!file_) return;
+  std::FILE* f = file_;
+  file_ = nullptr;
+  bool failed = std::fflush(f) != 0;
+  int err = errno;
+  if (!failed && fsync(fileno(f)) != 0) {
+    failed = true;
+    err = errno;
+  }
   if (std::fclose(f) != 0 && !failed) {
     failed = true;
     err = errno;
   }
-  if (failed) throw systemError(err);
+  if (failed) throw Error::Wrap(step, "close " + path_ + ": " + errnoText(err));
 }
 
-void TempOutput::Commit(const std::string& dst) {
-  Close();
-  if (std::rename(path_.c_str(), dst.c_str()) != 0) throw systemError(errno);
-  kept_ = true;
+void TempOutput::commit() {
+  close("close temp");
+  if (std::rename(path_.c_str(), destination_.c_str()) != 0) {
+    int err = errno;
+    throw Error::Wrap("rename into place", "rename " + path_ + " " + destination_ + ": " + errnoText(err));
+  }
+  committed_ = true;
 }
 
 }  // namespace ordavix::docs

@@ -1,16 +1,16 @@
-// TempOutput: the discipline by which every document writer produces its
-// output — a new, uniquely named file in the destination's folder, written,
-// closed, then renamed over the destination. Until Commit succeeds the
-// destination is untouched; a TempOutput destroyed without Commit removes its
-// file, so no failure leaves a partial output behind.
+// TempOutput: writes an output file safely beside its destination — a
+// temporary file in the destination's folder, renamed over the destination
+// only when everything has been written, so a failure never leaves a half
+// file and never touches an existing destination.
 //
-//   TempOutput tmp = TempOutput::Create(folderOf(dst), ".ordavix-redact-");
-//   write(tmp.file());
-//   tmp.Close();        // throws on a write-back error
-//   tmp.Commit(dst);    // rename(2): replaces an existing destination
+//   TempOutput out(destination, ".ordavix-pdf-");   // "create temp: ..." on failure
+//   out.write(bytes, "write pdf");                   // "write pdf: ..." on failure
+//   out.commit();                                    // "rename into place: ..."
 //
-// The file is created with mode 0600 and opened for writing only. Not
-// thread-safe; one owner.
+// The temporary file is named <prefix> + a random part and created exclusively
+// (mkstemp, mode 0600, which the output keeps). Until commit() succeeds the
+// destructor closes and removes it. One object per output; not shared between
+// threads.
 #pragma once
 
 #include <cstdio>
@@ -19,31 +19,33 @@
 
 namespace ordavix::docs {
 
-// The folder part of a path ("." when it has none).
-std::string folderOf(std::string_view path);
-
 class TempOutput {
  public:
-  // Creates "<folder>/<prefix><random>". Throws Error with the system's reason.
-  static TempOutput Create(const std::string& folder, std::string_view prefix);
-
-  TempOutput(TempOutput&& other) noexcept;
-  TempOutput& operator=(TempOutput&&) = delete;
-  TempOutput(const TempOutput&) = delete;
+  // Throws Error "create temp: <cause>".
+  TempOutput(const std::string& destination, std::string_view prefix);
   ~TempOutput();
+  TempOutput(const TempOutput&) = delete;
+  TempOutput& operator=(const TempOutput&) = delete;
 
-  std::FILE* file() const { return file_; }
   const std::string& path() const { return path_; }
-  // Flushes and closes the file; throws Error when the data could not be written.
-  void Close();
-  // Renames the closed file to dst; afterwards the file is kept. Throws Error.
-  void Commit(const std::string& dst);
+  // The open stream (owned by this object; closed by close()/commit()).
+  std::FILE* file() const { return file_; }
+  // Writes all bytes; throws Error "<step>: <cause>".
+  void write(std::string_view bytes, std::string_view step);
+  // Flushes and closes; throws Error "<step>: <cause>".
+  void close(std::string_view step);
+  // Closes (when still open) and renames onto the destination; throws Error
+  // "rename into place: <cause>".
+  void commit();
 
  private:
-  TempOutput(std::FILE* f, std::string path) : file_(f), path_(std::move(path)) {}
-  std::FILE* file_;
+  std::string destination_;
   std::string path_;
-  bool kept_ = false;
+  std::FILE* file_ = nullptr;
+  bool committed_ = false;
 };
+
+// "permission denied" for EACCES: strerror's text starting in lower case.
+std::string errnoText(int err);
 
 }  // namespace ordavix::docs

@@ -301,8 +301,9 @@ TEST(DocxRewrite, OpenAndCreateErrors) {
   EXPECT_EQ(errorOf([&] { RedactDOCXWithReplacement(dir / "not.docx", dir / "out.docx", {}, nullptr); }),
             "redact: open src: zip: not a valid zip file");
   writePackage(dir / "in.docx", {{"a", "b"}});
-  EXPECT_EQ(errorOf([&] { RedactDOCXWithReplacement(dir / "in.docx", dir / "nofolder/out.docx", {}, nullptr); }),
-            "redact: create temp: No such file or directory");
+  std::string err = errorOf([&] { RedactDOCXWithReplacement(dir / "in.docx", dir / "nofolder/out.docx", {}, nullptr); });
+  EXPECT_EQ(err.rfind("redact: create temp: ", 0), 0u) << err;
+  EXPECT_NE(err.find("no such file or directory"), std::string::npos) << err;
 }
 
 TEST(DocxRewrite, RefusesToWriteOverTheSource) {
