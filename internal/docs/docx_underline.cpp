@@ -25,10 +25,10 @@ constexpr std::string_view kRunEnd = "</w:r>";
 // extension elements) follows it.
 const std::set<std::string_view>& propertiesBeforeUnderline() {
   static const std::set<std::string_view> names = {
-      "w:rStyle",   "w:rFonts", "w:b",       "w:bCs",     "w:i",          "w:iCs",    "w:caps",
-      "w:smallCaps", "w:strike", "w:dstrike", "w:outline", "w:shadow",     "w:emboss", "w:imprint",
-      "w:noProof",  "w:snapToGrid", "w:vanish", "w:webHidden", "w:color", "w:spacing", "w:w",
-      "w:kern",     "w:position", "w:sz",    "w:szCs",    "w:highlight"};
+      "w:rStyle",    "w:rFonts",     "w:b",       "w:bCs",       "w:i",        "w:iCs",     "w:caps",
+      "w:smallCaps", "w:strike",     "w:dstrike", "w:outline",   "w:shadow",   "w:emboss",  "w:imprint",
+      "w:noProof",   "w:snapToGrid", "w:vanish",  "w:webHidden", "w:color",    "w:spacing", "w:w",
+      "w:kern",      "w:position",   "w:sz",      "w:szCs",      "w:highlight"};
   return names;
 }
 
@@ -38,7 +38,8 @@ class RunLocator {
  public:
   explicit RunLocator(std::string_view part) {
     for (std::size_t at = part.find("<w:r"); at != std::string_view::npos; at = part.find("<w:r", at + 1)) {
-      if (at + 4 < part.size() && (part[at + 4] == ' ' || part[at + 4] == '>')) starts_.push_back(static_cast<int64_t>(at));
+      if (at + 4 < part.size() && (part[at + 4] == ' ' || part[at + 4] == '>'))
+        starts_.push_back(static_cast<int64_t>(at));
     }
     for (std::size_t at = part.find(kRunEnd); at != std::string_view::npos; at = part.find(kRunEnd, at + 1)) {
       ends_.push_back(static_cast<int64_t>(at));
@@ -54,7 +55,8 @@ class RunLocator {
   }
 
  private:
-  static std::optional<int64_t> lastWhollyBefore(const std::vector<int64_t>& at, std::size_t len, int64_t index) {
+  static std::optional<int64_t> lastWhollyBefore(const std::vector<int64_t>& at, std::size_t len,
+                                                 int64_t index) {
     auto it = std::upper_bound(at.begin(), at.end(), index - static_cast<int64_t>(len));
     if (it == at.begin()) return std::nullopt;
     return *std::prev(it);
@@ -102,7 +104,8 @@ struct underlinePlace {
 // Walks the children of the run properties whose "<w:rPr" starts at `open`;
 // nothing when they do not end before `limit`.
 
-std::optional<underlinePlace> placeInRunProperties(std::string_view part, std::size_t open, std::size_t limit) {
+std::optional<underlinePlace> placeInRunProperties(std::string_view part, std::size_t open,
+                                                   std::size_t limit) {
   std::size_t gt = tagEnd(part, open, limit);
   if (gt == std::string_view::npos) return std::nullopt;
   underlinePlace place;
@@ -176,8 +179,9 @@ std::optional<edit> underlineEdit(std::string_view part, std::size_t r, std::siz
 }
 
 bool holdsTerm(std::string_view text, const std::vector<std::string>& terms) {
-  return std::any_of(terms.begin(), terms.end(),
-                     [&](const std::string& t) { return !t.empty() && text.find(t) != std::string_view::npos; });
+  return std::any_of(terms.begin(), terms.end(), [&](const std::string& t) {
+    return !t.empty() && text.find(t) != std::string_view::npos;
+  });
 }
 
 }  // namespace
@@ -216,9 +220,12 @@ std::string addUnderlineToTerms(std::string_view part, const std::vector<std::st
 
 void UnderlineTermsInDOCX(const std::string& path, const std::vector<std::string>& terms) {
   if (terms.empty()) return;
-  const PartTransform underline = [&terms](std::string_view part) { return addUnderlineToTerms(part, terms); };
-  CopyPackage(path, path, {"underline", "open", kUnderlineTempPrefix, false},
-              [&](std::string_view name) { return name == "word/document.xml" ? underline : PartTransform{}; });
+  const PartTransform underline = [&terms](std::string_view part) {
+    return addUnderlineToTerms(part, terms);
+  };
+  CopyPackage(path, path, {"underline", "open", kUnderlineTempPrefix, false}, [&](std::string_view name) {
+    return name == "word/document.xml" ? underline : PartTransform{};
+  });
 }
 
 }  // namespace ordavix::docs

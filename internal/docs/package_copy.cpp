@@ -14,7 +14,8 @@
 namespace ordavix::docs {
 namespace {
 
-void copyEntry(PackageWriter& out, EntryCopier& source, const ZipEntry& entry, const TransformChooser& transformFor) {
+void copyEntry(PackageWriter& out, EntryCopier& source, const ZipEntry& entry,
+               const TransformChooser& transformFor) {
   std::string name = sanitizeZipEntryName(entry.Name);
   if (name.empty()) return;  // nothing left of the name: the entry is left out
   EntryHeader header = source.Header(entry, name);

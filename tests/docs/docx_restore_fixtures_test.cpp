@@ -29,7 +29,8 @@ using ordavix::testing::RunProgram;
 
 std::vector<fs::path> readableDocxFixtures() {
   std::vector<fs::path> out;
-  for (const auto& e : fs::directory_iterator(fs::path(ordavix::testing::SourceDir()) / "tests/fixtures/docs")) {
+  for (const auto& e :
+       fs::directory_iterator(fs::path(ordavix::testing::SourceDir()) / "tests/fixtures/docs")) {
     if (e.path().extension() != ".docx") continue;
     try {
       ExtractText(e.path().string());
@@ -82,7 +83,8 @@ PseudonymToOriginal pseudonymise(const Fixture& f, const ScratchDir& dir) {
   std::set<std::string> words = wordsToReplace(texts);
   std::vector<pii::Entity> body, side;
   for (const auto& w : pii::SplitWords(f.body)) {
-    if (words.contains(w.Text)) body.push_back(pii::Entity{"location", w.Text, w.StartByte, w.EndByte, 1, "", ""});
+    if (words.contains(w.Text))
+      body.push_back(pii::Entity{"location", w.Text, w.StartByte, w.EndByte, 1, "", ""});
   }
   for (const auto& s : f.side) {
     for (const auto& w : pii::SplitWords(s.Text)) {
@@ -177,8 +179,10 @@ TEST(DocxRestoreFixtures, PseudonymiseRestoreAndUnderlineRealDocuments) {
   }
 
   const std::string profile = "-env:UserInstallation=file://" + (dir / "lo-profile");
-  auto convert = [&](const std::string& filter, const std::string& outdir, const std::vector<std::string>& files) {
-    std::vector<std::string> args{profile, "--headless", "--norestore", "--convert-to", filter, "--outdir", outdir};
+  auto convert = [&](const std::string& filter, const std::string& outdir,
+                     const std::vector<std::string>& files) {
+    std::vector<std::string> args{profile, "--headless", "--norestore", "--convert-to",
+                                  filter,  "--outdir",   outdir};
     args.insert(args.end(), files.begin(), files.end());
     auto run = RunProgram("/usr/bin/soffice", args, "");
     ASSERT_EQ(run.code, 0) << run.err;
@@ -192,8 +196,10 @@ TEST(DocxRestoreFixtures, PseudonymiseRestoreAndUnderlineRealDocuments) {
     std::string plain = view("txt", f.stem + ".plain.txt");
     ASSERT_FALSE(plain.empty()) << f.stem;
     EXPECT_EQ(view("txt", f.stem + ".back.txt"), plain) << f.stem << ": restored";
-    EXPECT_EQ(view("txt", f.stem + ".underlined.txt"), view("txt", f.stem + ".txt")) << f.stem << ": underlined";
-    EXPECT_GT(count(view("html", f.stem + ".underlined.html"), "<u>"), count(view("html", f.stem + ".html"), "<u>"))
+    EXPECT_EQ(view("txt", f.stem + ".underlined.txt"), view("txt", f.stem + ".txt"))
+        << f.stem << ": underlined";
+    EXPECT_GT(count(view("html", f.stem + ".underlined.html"), "<u>"),
+              count(view("html", f.stem + ".html"), "<u>"))
         << f.stem << ": LibreOffice shows no new underline";
   }
 }

@@ -21,7 +21,9 @@ std::string errorOf(const std::function<void()>& f) {
 }
 
 std::string paragraph(const std::string& runs) { return "<w:p>" + runs + "</w:p>"; }
-std::string run(const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; }
+std::string run(const std::string& text) {
+  return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+}
 
 const PseudonymToOriginal kMap = {
     {"[[PII_PERSON_001]]", "Anna Meier"},
@@ -49,14 +51,16 @@ TEST(DepseudonymizeDOCX, RestoresMarkersAsTheyComeBack) {
        paragraph(run("Sehr geehrte Anna Meier"))},
       {"split over two runs", paragraph(run("To [[PII_PER") + run("SON_001]] and")),
        paragraph(run("To Anna Meier") + run(" and"))},
-      {"split over three runs, the middle one emptied", paragraph(run("[[PII_") + run("PERSON_") + run("001]]!")),
+      {"split over three runs, the middle one emptied",
+       paragraph(run("[[PII_") + run("PERSON_") + run("001]]!")),
        paragraph(run("Anna Meier") + run("") + run("!"))},
       {"the longer variant first", paragraph(run("[[PII_PERSON_001_B]] / [[PII_PERSON_001]]")),
        paragraph(run("Meier / Anna Meier"))},
       {"glued to the words around it", paragraph(run("x[[PII_PERSON_001_B]]y")), paragraph(run("xMeiery"))},
       {"originals escaped", paragraph(run("[[PII_ORGANIZATION_001]]")),
        paragraph(run("Weiß &amp; Söhne &lt;AG&gt;"))},
-      {"an empty original removes its marker", paragraph(run("in [[PII_LOCATION_001]].")), paragraph(run("in ."))},
+      {"an empty original removes its marker", paragraph(run("in [[PII_LOCATION_001]].")),
+       paragraph(run("in ."))},
       {"deleted text and field instructions, each element alone",
        paragraph("<w:del><w:r><w:delText>[[PII_PERSON_001]]</w:delText></w:r></w:del>"
                  "<w:r><w:instrText> HYPERLINK \\o \"[[PII_PERSON_001_B]]\" </w:instrText></w:r>"),
@@ -81,10 +85,11 @@ TEST(DepseudonymizeDOCX, RestoresTheTextPartsAndCopiesEverythingElse) {
       {"word/footer1.xml", part("ftr", paragraph(marker))},
       {"word/footnotes.xml", part("footnotes", paragraph(marker))},
       {"word/endnotes.xml", part("endnotes", paragraph(marker))},
-      {"word/comments.xml",
-       part("comments", "<w:comment w:author=\"Jane Doe\" w:initials=\"JD\">" + paragraph(marker) + "</w:comment>")},
+      {"word/comments.xml", part("comments", "<w:comment w:author=\"Jane Doe\" w:initials=\"JD\">" +
+                                                 paragraph(marker) + "</w:comment>")},
       {"word/glossary/document.xml", part("document", paragraph(marker))},
-      {"docProps/core.xml", "<cp:coreProperties><dc:creator>Jane Doe [[PII_PERSON_001]]</dc:creator></cp:coreProperties>"},
+      {"docProps/core.xml",
+       "<cp:coreProperties><dc:creator>Jane Doe [[PII_PERSON_001]]</dc:creator></cp:coreProperties>"},
       {"word/_rels/document.xml.rels",
        R"(<Relationships><Relationship Id="r1" Target="mailto:jane@example.com" TargetMode="External"/></Relationships>)"},
       {"../word/styles.xml", "<w:styles/>"},
@@ -98,8 +103,9 @@ TEST(DepseudonymizeDOCX, RestoresTheTextPartsAndCopiesEverythingElse) {
   ASSERT_EQ(out.size(), in.size());
   for (std::size_t i = 0; i < in.size(); ++i) {
     const std::string& name = out[i].first;
-    bool text = name == "word/document.xml" || name.starts_with("word/header") || name.starts_with("word/footer") ||
-                name == "word/footnotes.xml" || name == "word/endnotes.xml" || name == "word/comments.xml";
+    bool text = name == "word/document.xml" || name.starts_with("word/header") ||
+                name.starts_with("word/footer") || name == "word/footnotes.xml" ||
+                name == "word/endnotes.xml" || name == "word/comments.xml";
     std::string want = in[i].data;
     if (text) want.replace(want.find(marker), marker.size(), restored);
     EXPECT_EQ(out[i].second, want) << name;
@@ -132,8 +138,9 @@ TEST(DepseudonymizeDOCX, RefusesItsSourceBeforeLookingAtTheMap) {
       ADD_FAILURE() << dst;
     } catch (const Error& e) {
       EXPECT_TRUE(e.Is(kOverwritesSource)) << dst;
-      EXPECT_EQ(e.message(),
-                "depseudonymize: output would overwrite the original file: choose a different name or folder");
+      EXPECT_EQ(
+          e.message(),
+          "depseudonymize: output would overwrite the original file: choose a different name or folder");
     }
   }
   EXPECT_EQ(readFileBytes(dir / "in.docx"), before);
@@ -155,14 +162,24 @@ TEST(DepseudonymizeDOCX, ErrorsLeaveNoOutput) {
       {"empty map", {{"word/document.xml", "<w:document/>"}}, {}, "depseudonymize: empty pseudonym map"},
       {"not a zip file", {}, kMap, "depseudonymize: open src: zip: not a valid zip file"},
       {"1001 entries", many(1001), kMap, "depseudonymize: DOCX has 1001 entries, exceeds limit of 1000"},
-      {"entry over the limit", {{"word/media/a.bin", "x", 0, entryLimit + 1}}, kMap,
-       "depseudonymize: entry \"word/media/a.bin\" declares 104857601 bytes uncompressed, exceeds 104857600 byte "
+      {"entry over the limit",
+       {{"word/media/a.bin", "x", 0, entryLimit + 1}},
+       kMap,
+       "depseudonymize: entry \"word/media/a.bin\" declares 104857601 bytes uncompressed, exceeds 104857600 "
+       "byte "
        "per-entry limit"},
       {"total over the limit",
-       {{"a", "x", 0, entryLimit}, {"b", "x", 0, entryLimit}, {"c", "x", 0, entryLimit}, {"d", "x", 0, entryLimit},
-        {"e", "x", 0, entryLimit}, {"f", "x", 0, 1}},
-       kMap, "depseudonymize: DOCX declared uncompressed total exceeds 524288000 bytes"},
-      {"scanner error", {{"word/footer1.xml", "<w:ftr><w:t>a</w:t><!-- open"}}, kMap,
+       {{"a", "x", 0, entryLimit},
+        {"b", "x", 0, entryLimit},
+        {"c", "x", 0, entryLimit},
+        {"d", "x", 0, entryLimit},
+        {"e", "x", 0, entryLimit},
+        {"f", "x", 0, 1}},
+       kMap,
+       "depseudonymize: DOCX declared uncompressed total exceeds 524288000 bytes"},
+      {"scanner error",
+       {{"word/footer1.xml", "<w:ftr><w:t>a</w:t><!-- open"}},
+       kMap,
        "depseudonymize: word/footer1.xml: unterminated comment at byte 19"},
   };
   for (const auto& c : cases) {
@@ -174,18 +191,21 @@ TEST(DepseudonymizeDOCX, ErrorsLeaveNoOutput) {
     }
     std::ofstream(dir / "out.docx") << "previous output";
     std::string before = readFileBytes(dir / "in.docx");
-    EXPECT_EQ(errorOf([&] { DepseudonymizeDOCX(dir / "in.docx", dir / "out.docx", c.map); }), c.error) << c.name;
+    EXPECT_EQ(errorOf([&] { DepseudonymizeDOCX(dir / "in.docx", dir / "out.docx", c.map); }), c.error)
+        << c.name;
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"in.docx", "out.docx"})) << c.name;
     EXPECT_EQ(readFileBytes(dir / "out.docx"), "previous output") << c.name;
     EXPECT_EQ(readFileBytes(dir / "in.docx"), before) << c.name;
   }
   ScratchDir dir;
-  EXPECT_EQ(errorOf([&] { DepseudonymizeDOCX(dir / "missing.docx", dir / "out.docx", kMap); }).rfind(
-                "depseudonymize: open src: open ", 0),
+  EXPECT_EQ(errorOf([&] {
+              DepseudonymizeDOCX(dir / "missing.docx", dir / "out.docx", kMap);
+            }).rfind("depseudonymize: open src: open ", 0),
             0u);
   writePackage(dir / "in.docx", {{"a", "b"}});
-  EXPECT_EQ(errorOf([&] { DepseudonymizeDOCX(dir / "in.docx", dir / "nofolder/out.docx", kMap); }).rfind(
-                "depseudonymize: create temp: ", 0),
+  EXPECT_EQ(errorOf([&] {
+              DepseudonymizeDOCX(dir / "in.docx", dir / "nofolder/out.docx", kMap);
+            }).rfind("depseudonymize: create temp: ", 0),
             0u);
 }
 

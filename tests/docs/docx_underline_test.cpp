@@ -30,23 +30,37 @@ TEST(AddUnderlineToTerms, EditsTheRunsThatHoldATerm) {
     std::vector<std::string> terms;
     std::string want;
   } cases[] = {
-      {"a run without properties", "<w:r><w:t>Rechtsanwalt</w:t></w:r>", {"Rechtsanwalt"},
+      {"a run without properties",
+       "<w:r><w:t>Rechtsanwalt</w:t></w:r>",
+       {"Rechtsanwalt"},
        "<w:r>" + RPR + "<w:t>Rechtsanwalt</w:t></w:r>"},
-      {"a run start tag with attributes", R"(<w:r w:rsidR="00A1"><w:t>Basel</w:t></w:r>)", {"Basel"},
+      {"a run start tag with attributes",
+       R"(<w:r w:rsidR="00A1"><w:t>Basel</w:t></w:r>)",
+       {"Basel"},
        R"(<w:r w:rsidR="00A1">)" + RPR + "<w:t>Basel</w:t></w:r>"},
-      {"properties before the underline", "<w:r><w:rPr><w:b/></w:rPr><w:t>X</w:t></w:r>", {"X"},
+      {"properties before the underline",
+       "<w:r><w:rPr><w:b/></w:rPr><w:t>X</w:t></w:r>",
+       {"X"},
        "<w:r><w:rPr><w:b/>" + U + "</w:rPr><w:t>X</w:t></w:r>"},
-      {"empty properties element", "<w:r><w:rPr/><w:t>X</w:t></w:r>", {"X"}, "<w:r>" + RPR + "<w:t>X</w:t></w:r>"},
-      {"empty properties with an end tag", "<w:r><w:rPr></w:rPr><w:t>X</w:t></w:r>", {"X"},
+      {"empty properties element",
+       "<w:r><w:rPr/><w:t>X</w:t></w:r>",
+       {"X"},
        "<w:r>" + RPR + "<w:t>X</w:t></w:r>"},
-      {"an underline of its own, none included", R"(<w:r><w:rPr><w:u w:val="none"/></w:rPr><w:t>X</w:t></w:r>)",
-       {"X"}, R"(<w:r><w:rPr><w:u w:val="none"/></w:rPr><w:t>X</w:t></w:r>)"},
+      {"empty properties with an end tag",
+       "<w:r><w:rPr></w:rPr><w:t>X</w:t></w:r>",
+       {"X"},
+       "<w:r>" + RPR + "<w:t>X</w:t></w:r>"},
+      {"an underline of its own, none included",
+       R"(<w:r><w:rPr><w:u w:val="none"/></w:rPr><w:t>X</w:t></w:r>)",
+       {"X"},
+       R"(<w:r><w:rPr><w:u w:val="none"/></w:rPr><w:t>X</w:t></w:r>)"},
       // The underline takes its place in the order of the run properties.
       {"before the properties that follow it",
        R"(<w:r><w:rPr><w:rFonts w:ascii="Arial"/><w:b/><w:sz w:val="24"/><w:szCs w:val="24"/><w:highlight w:val="yellow"/><w:shd w:fill="FF0000"/><w:vertAlign w:val="superscript"/><w:lang w:val="de-CH"/></w:rPr><w:t>X</w:t></w:r>)",
        {"X"},
        R"(<w:r><w:rPr><w:rFonts w:ascii="Arial"/><w:b/><w:sz w:val="24"/><w:szCs w:val="24"/><w:highlight w:val="yellow"/>)" +
-           U + R"(<w:shd w:fill="FF0000"/><w:vertAlign w:val="superscript"/><w:lang w:val="de-CH"/></w:rPr><w:t>X</w:t></w:r>)"},
+           U +
+           R"(<w:shd w:fill="FF0000"/><w:vertAlign w:val="superscript"/><w:lang w:val="de-CH"/></w:rPr><w:t>X</w:t></w:r>)"},
       {"before the tracked previous properties, not inside them",
        R"(<w:r><w:rPr><w:i/><w:rPrChange w:id="1" w:author="A"><w:rPr><w:b/></w:rPr></w:rPrChange></w:rPr><w:t>X</w:t></w:r>)",
        {"X"},
@@ -62,21 +76,36 @@ TEST(AddUnderlineToTerms, EditsTheRunsThatHoldATerm) {
        {"X"},
        R"(<w:r><w:rPr><!-- <w:lang/> --><w:color w:val="FF0000"/>)" + U +
            R"(<w14:ligatures w14:val="all"/></w:rPr><w:t>X</w:t></w:r>)"},
-      {"an attribute value holding >", R"(<w:r><w:rPr><w:b w:x="a>b"/></w:rPr><w:t>X</w:t></w:r>)", {"X"},
+      {"an attribute value holding >",
+       R"(<w:r><w:rPr><w:b w:x="a>b"/></w:rPr><w:t>X</w:t></w:r>)",
+       {"X"},
        R"(<w:r><w:rPr><w:b w:x="a>b"/>)" + U + "</w:rPr><w:t>X</w:t></w:r>"},
       // Matching.
       {"case-sensitive, inside longer words",
-       "<w:r><w:t>BERN</w:t></w:r><w:r><w:t>Bernese Alps</w:t></w:r>", {"Bern"},
+       "<w:r><w:t>BERN</w:t></w:r><w:r><w:t>Bernese Alps</w:t></w:r>",
+       {"Bern"},
        "<w:r><w:t>BERN</w:t></w:r><w:r>" + RPR + "<w:t>Bernese Alps</w:t></w:r>"},
-      {"a term split over two runs is not found", "<w:r><w:t>Rechts</w:t></w:r><w:r><w:t>anwalt</w:t></w:r>",
-       {"Rechtsanwalt"}, "<w:r><w:t>Rechts</w:t></w:r><w:r><w:t>anwalt</w:t></w:r>"},
-      {"decoded text", "<w:r><w:t>Weiß &amp; Söhne</w:t></w:r>", {"ß & S"},
+      {"a term split over two runs is not found",
+       "<w:r><w:t>Rechts</w:t></w:r><w:r><w:t>anwalt</w:t></w:r>",
+       {"Rechtsanwalt"},
+       "<w:r><w:t>Rechts</w:t></w:r><w:r><w:t>anwalt</w:t></w:r>"},
+      {"decoded text",
+       "<w:r><w:t>Weiß &amp; Söhne</w:t></w:r>",
+       {"ß & S"},
        "<w:r>" + RPR + "<w:t>Weiß &amp; Söhne</w:t></w:r>"},
       {"empty terms are ignored", "<w:r><w:t>X</w:t></w:r>", {""}, "<w:r><w:t>X</w:t></w:r>"},
-      {"a run with two matching text elements is edited once", "<w:r><w:t>X</w:t><w:tab/><w:t>X</w:t></w:r>", {"X"},
+      {"a run with two matching text elements is edited once",
+       "<w:r><w:t>X</w:t><w:tab/><w:t>X</w:t></w:r>",
+       {"X"},
        "<w:r>" + RPR + "<w:t>X</w:t><w:tab/><w:t>X</w:t></w:r>"},
-      {"text outside a run", "<w:r><w:t>a</w:t></w:r><w:t>X</w:t>", {"X"}, "<w:r><w:t>a</w:t></w:r><w:t>X</w:t>"},
-      {"an unreadable part stays", "<w:r><w:t>X</w:t></w:r><!-- open", {"X"}, "<w:r><w:t>X</w:t></w:r><!-- open"},
+      {"text outside a run",
+       "<w:r><w:t>a</w:t></w:r><w:t>X</w:t>",
+       {"X"},
+       "<w:r><w:t>a</w:t></w:r><w:t>X</w:t>"},
+      {"an unreadable part stays",
+       "<w:r><w:t>X</w:t></w:r><!-- open",
+       {"X"},
+       "<w:r><w:t>X</w:t></w:r><!-- open"},
       {"several runs, edits applied from the end",
        "<w:r><w:rPr/><w:t>A</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>B</w:t></w:r><w:r><w:t>A</w:t></w:r>",
        {"A", "B"},
@@ -91,7 +120,8 @@ TEST(AddUnderlineToTerms, EditsTheRunsThatHoldATerm) {
 }
 
 TEST(FindEnclosingRunStart, LastRunStartNotClosedBeforeTheIndex) {
-  const std::string part = R"(<w:p><w:r><w:t>a</w:t></w:r><w:t>b</w:t><w:r w:x="1"><w:rPr/><w:t>c</w:t></w:r></w:p>)";
+  const std::string part =
+      R"(<w:p><w:r><w:t>a</w:t></w:r><w:t>b</w:t><w:r w:x="1"><w:rPr/><w:t>c</w:t></w:r></w:p>)";
   auto at = [&](const std::string& s) { return static_cast<int64_t>(part.find(s)); };
   EXPECT_EQ(findEnclosingRunStart(part, at("a<")), at("<w:r>"));
   EXPECT_EQ(findEnclosingRunStart(part, at("b<")), -1);  // the run closed before it
@@ -135,11 +165,11 @@ TEST(UnderlineTermsInDOCX, RewritesOnlyTheBodyInPlace) {
 TEST(UnderlineTermsInDOCX, NoTermsLeaveTheFileUntouched) {
   ScratchDir dir;
   writePackage(dir / "doc.docx", package());
-  struct stat before{};
+  struct stat before {};
   ASSERT_EQ(stat((dir / "doc.docx").c_str(), &before), 0);
   std::string bytes = readFileBytes(dir / "doc.docx");
   UnderlineTermsInDOCX(dir / "doc.docx", {});
-  struct stat after{};
+  struct stat after {};
   ASSERT_EQ(stat((dir / "doc.docx").c_str(), &after), 0);
   EXPECT_EQ(readFileBytes(dir / "doc.docx"), bytes);
   EXPECT_EQ(after.st_ino, before.st_ino);  // not replaced by a rename
@@ -166,12 +196,17 @@ TEST(UnderlineTermsInDOCX, FailuresKeepTheFileAsItWas) {
   } cases[] = {
       {"not a zip file", {}, "underline: open: zip: not a valid zip file"},
       {"1001 entries", many, "underline: DOCX has 1001 entries, exceeds limit of 1000"},
-      {"entry over the limit", {{"word/media/a.bin", "x", 0, entryLimit + 1}},
+      {"entry over the limit",
+       {{"word/media/a.bin", "x", 0, entryLimit + 1}},
        "underline: entry \"word/media/a.bin\" declares 104857601 bytes uncompressed, exceeds 104857600 byte "
        "per-entry limit"},
       {"total over the limit",
-       {{"a", "x", 0, entryLimit}, {"b", "x", 0, entryLimit}, {"c", "x", 0, entryLimit}, {"d", "x", 0, entryLimit},
-        {"e", "x", 0, entryLimit}, {"f", "x", 0, 1}},
+       {{"a", "x", 0, entryLimit},
+        {"b", "x", 0, entryLimit},
+        {"c", "x", 0, entryLimit},
+        {"d", "x", 0, entryLimit},
+        {"e", "x", 0, entryLimit},
+        {"f", "x", 0, 1}},
        "underline: DOCX declared uncompressed total exceeds 524288000 bytes"},
       {"a damaged entry, its error as it is", {}, "zip: checksum error"},
   };
@@ -191,8 +226,9 @@ TEST(UnderlineTermsInDOCX, FailuresKeepTheFileAsItWas) {
     EXPECT_EQ(dir.files(), std::vector<std::string>{"doc.docx"}) << c.name;
   }
   ScratchDir dir;
-  EXPECT_EQ(errorOf([&] { UnderlineTermsInDOCX(dir / "missing.docx", {"x"}); }).rfind("underline: open: open ", 0),
-            0u);
+  EXPECT_EQ(
+      errorOf([&] { UnderlineTermsInDOCX(dir / "missing.docx", {"x"}); }).rfind("underline: open: open ", 0),
+      0u);
 }
 
 }  // namespace
