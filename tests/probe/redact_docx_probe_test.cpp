@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "tests/support/probe_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace ordavix {
 namespace {
@@ -16,12 +16,8 @@ using testing::RunProbe;
 class RedactDocxProbe : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/ordavix-probe-redact-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     fs::copy_file(fs::path(testing::SourceDir()) / "tests/fixtures/docs/lo-letter.docx", dir_ / "in.docx");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string p(const std::string& name) const { return (dir_ / name).string(); }
   std::string write(const std::string& name, const nlohmann::json& j) const {
@@ -47,7 +43,8 @@ class RedactDocxProbe : public ::testing::Test {
     return n;
   }
 
-  fs::path dir_;
+  testing::TempDir tmp_;
+  fs::path dir_{tmp_.path()};
 };
 
 TEST_F(RedactDocxProbe, RedactsWithTheSweepOverTheBody) {
