@@ -6,7 +6,9 @@
 #include "internal/docs/docx_text.h"
 #include "internal/docs/same_path.h"
 #include "internal/docs/xml_attrs.h"
+#include "internal/pii/anonymize.h"
 #include "tests/docs/rewrite_support.h"
+#include "tests/support/probe_runner.h"
 
 namespace ordavix::docs {
 namespace {
@@ -325,6 +327,51 @@ TEST(DocxRewrite, RefusesToWriteOverTheSource) {
   }
   EXPECT_EQ(readFileBytes(dir.file("in.docx")), before);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"hard.docx", "in.docx", "link.docx", "linkdir"}));
+}
+
+}  // namespace
+}  // namespace ordavix::docs
+
+namespace ordavix::docs {
+namespace {
+
+using namespace rewrite_test;
+
+TEST(DocxRewriteReal, RedactsALibreOfficeDocumentWithLinksTablesAndComments) {
+  std::string src = (fs::path(ordavix::testing::SourceDir()) / "tests/fixtures/docs/lo-links.docx").string();
+  ordavix::testing::TempDir dir;
+  std::string body = extractDOCX(src);
+  auto first = [&](const std::string& text, const std::string& label) {
+    auto at = body.find(text);
+    return pii::Entity{label, text, static_cast<int64_t>(at), static_cast<int64_t>(at + text.size()), 1, "", ""};
+  };
+  std::vector<pii::Entity> entities{first("Peter Brunner", "person"), first("Marie-Claire Dubois", "person"),
+                                    first("Ann Meier", "person"), first("CH93 0076 2011 6238 5295 7", "iban")};
+  std::vector<pii::Entity> all = pii::augmentWithMissedOccurrences(body, entities);
+  std::vector<pii::Entity> side{{"person", "Peter Brunner", 0, 13, 1, "", ""}};
+  RedactDOCXWithAncillaryEntities(src, dir.file("out.docx"), all, nullptr, side);
+
+  std::string text = extractDOCX(dir.file("out.docx"));
+  EXPECT_EQ(text,
+            "Kontakt: [REDACTED], Akte 2024-17.\n"
+            "Mandantin [REDACTED] & Söhne <Genf>\tCHE-123.456.789\nIBAN [REDACTED]\n"
+            "Klägerin\n[REDACTED]\nBeklagter\n[REDACTED], Bahnhofstrasse 3, 8001 Zürich\n"
+            "Bemerkung zur Zahlung von CHF 12’500.–.\n\nAnnual report — [REDACTED], „Zitat“ und ‘quote’.\n");
+  auto side_texts = ExtractAncillaryTexts(dir.file("out.docx"));
+  ASSERT_EQ(side_texts.size(), 1u);
+  EXPECT_EQ(side_texts[0].Text, "Rückfrage bei [REDACTED]\n");
+  std::string rels = partOf(dir.file("out.docx"), "word/_rels/document.xml.rels");
+  EXPECT_NE(rels.find(std::string("Target=\"") + std::string(kRedactedMailTarget) + "\""), std::string::npos);
+  EXPECT_EQ(rels.find("peter.brunner"), std::string::npos);
+  EXPECT_NE(rels.find("https://example.ch/akte/2024-17"), std::string::npos);
+  std::string comments = partOf(dir.file("out.docx"), "word/comments.xml");
+  EXPECT_EQ(comments.find("Paul Martin"), std::string::npos);
+  EXPECT_NE(comments.find("w:author=\"Anonymized\""), std::string::npos);
+  for (auto& [name, data] : readPackage(dir.file("out.docx"))) {
+    if (name.starts_with("docProps/")) {
+      EXPECT_EQ(data.find("Anna Schmid"), std::string::npos) << name;
+    }
+  }
 }
 
 }  // namespace
