@@ -29,7 +29,8 @@ struct Rewritten {
 
 std::vector<fs::path> docxFixtures() {
   std::vector<fs::path> out;
-  for (const auto& e : fs::directory_iterator(fs::path(ordavix::testing::SourceDir()) / "tests/fixtures/docs")) {
+  for (const auto& e :
+       fs::directory_iterator(fs::path(ordavix::testing::SourceDir()) / "tests/fixtures/docs")) {
     if (e.path().extension() == ".docx") out.push_back(e.path());
   }
   std::sort(out.begin(), out.end());
@@ -93,8 +94,13 @@ TEST(DocxParity, EveryWordUpperCasedLandsOnItsOwnBytes) {
 
   // LibreOffice opens every rewritten document and reads the same text as in
   // its source but for letter case.
-  std::vector<std::string> args{"-env:UserInstallation=file://" + dir.file("lo-profile"), "--headless", "--norestore",
-                                "--convert-to", "txt:Text (encoded):UTF8,LF,,,", "--outdir", dir.file("txt")};
+  std::vector<std::string> args{"-env:UserInstallation=file://" + dir.file("lo-profile"),
+                                "--headless",
+                                "--norestore",
+                                "--convert-to",
+                                "txt:Text (encoded):UTF8,LF,,,",
+                                "--outdir",
+                                dir.file("txt")};
   for (auto& [fixture, r] : done) {
     std::string base = dir.file(fixture.stem().string() + ".orig.docx");
     RedactDOCXWithReplacement(fixture.string(), base, {}, nullptr);

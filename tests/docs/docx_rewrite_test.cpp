@@ -37,10 +37,11 @@ std::vector<CraftedEntry> fullPackage() {
       {"[Content_Types].xml", R"(<?xml version="1.0"?><Types/>)"},
       {"_rels/.rels", R"(<Relationships><Relationship Id="r1" Target="word/document.xml"/></Relationships>)"},
       {"word/document.xml",
-       wordDocument(R"(<w:p><w:r><w:t>Jane Doe met Ann.</w:t></w:r></w:p>)"
-                    R"(<w:p><w:ins w:id="1" w:author="Jane Doe" w:date="2024-01-01T00:00:00Z"><w:r><w:t>Annual</w:t></w:r></w:ins>)"
-                    R"(<w:del w:author="Jane Doe"><w:r><w:delText>old Jane</w:delText></w:r></w:del></w:p>)"
-                    R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> HYPERLINK "mailto:jane@example.com" \o "Jane Doe" </w:instrText></w:r></w:p>)")},
+       wordDocument(
+           R"(<w:p><w:r><w:t>Jane Doe met Ann.</w:t></w:r></w:p>)"
+           R"(<w:p><w:ins w:id="1" w:author="Jane Doe" w:date="2024-01-01T00:00:00Z"><w:r><w:t>Annual</w:t></w:r></w:ins>)"
+           R"(<w:del w:author="Jane Doe"><w:r><w:delText>old Jane</w:delText></w:r></w:del></w:p>)"
+           R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> HYPERLINK "mailto:jane@example.com" \o "Jane Doe" </w:instrText></w:r></w:p>)")},
       {"word/_rels/document.xml.rels",
        R"(<Relationships>)"
        R"(<Relationship Id="r1" Type="h" Target="MAILTO:jane@example.com" TargetMode="external"/>)"
@@ -48,12 +49,20 @@ std::vector<CraftedEntry> fullPackage() {
        R"(<Relationship Id="r3" Type="h" Target="file:///C:/Users/jane/x.docx" TargetMode="External"/>)"
        R"(<Relationship Id="r4" Type="h" Target="https://example.com/jane" TargetMode="External"/>)"
        R"(<Relationship Id="r5" Type="i" Target="media/image1.png"/></Relationships>)"},
-      {"word/header1.xml", "<w:hdr " + kW + R"(><w:p><w:r><w:t>Jane</w:t></w:r><w:r><w:t xml:space="preserve"> Doe, Annual report</w:t></w:r></w:p></w:hdr>)"},
-      {"word/comments.xml", "<w:comments " + kW + R"(><w:comment w:id="0" w:author="Jane Doe" w:initials="JD" w:date="2024-01-01T00:00:00Z"><w:p><w:r><w:t>Ask Ann</w:t></w:r></w:p></w:comment></w:comments>)"},
-      {"word/people.xml", R"(<w15:people><w15:person w15:author="Jane Doe"><w15:presenceInfo w15:providerId="AD" w15:userId="S-1-5-21"/></w15:person></w15:people>)"},
-      {"docProps/core.xml", R"(<cp:coreProperties><dc:creator>Jane Doe</dc:creator><cp:lastModifiedBy>Ann</cp:lastModifiedBy><dcterms:created>2024-01-01</dcterms:created></cp:coreProperties>)"},
-      {"docProps/app.xml", R"(<Properties><Company>Doe AG</Company><Manager>Ann</Manager><Pages>1</Pages></Properties>)"},
-      {"docProps/custom.xml", R"(<Properties><property name="Client"><vt:lpwstr>Jane Doe</vt:lpwstr></property><property name="Year"><vt:i4>2024</vt:i4></property></Properties>)"},
+      {"word/header1.xml",
+       "<w:hdr " + kW +
+           R"(><w:p><w:r><w:t>Jane</w:t></w:r><w:r><w:t xml:space="preserve"> Doe, Annual report</w:t></w:r></w:p></w:hdr>)"},
+      {"word/comments.xml",
+       "<w:comments " + kW +
+           R"(><w:comment w:id="0" w:author="Jane Doe" w:initials="JD" w:date="2024-01-01T00:00:00Z"><w:p><w:r><w:t>Ask Ann</w:t></w:r></w:p></w:comment></w:comments>)"},
+      {"word/people.xml",
+       R"(<w15:people><w15:person w15:author="Jane Doe"><w15:presenceInfo w15:providerId="AD" w15:userId="S-1-5-21"/></w15:person></w15:people>)"},
+      {"docProps/core.xml",
+       R"(<cp:coreProperties><dc:creator>Jane Doe</dc:creator><cp:lastModifiedBy>Ann</cp:lastModifiedBy><dcterms:created>2024-01-01</dcterms:created></cp:coreProperties>)"},
+      {"docProps/app.xml",
+       R"(<Properties><Company>Doe AG</Company><Manager>Ann</Manager><Pages>1</Pages></Properties>)"},
+      {"docProps/custom.xml",
+       R"(<Properties><property name="Client"><vt:lpwstr>Jane Doe</vt:lpwstr></property><property name="Year"><vt:i4>2024</vt:i4></property></Properties>)"},
       {"word/media/image1.png", std::string("\x89PNG\r\n\x1a\n binary \0 data", 23), 0},
   };
 }
@@ -73,26 +82,39 @@ TEST(DocxRewrite, RedactsBodySidePartsAndScrubsMetadata) {
   EXPECT_NE(doc.find(R"( HYPERLINK "mailto:jane@example.com" \o "[REDACTED]" )"), std::string::npos) << doc;
   EXPECT_EQ(doc.find("Jane"), std::string::npos);
 
-  EXPECT_EQ(partOf(dir.file("out.docx"), "word/header1.xml"),
-            "<w:hdr " + kW + R"(><w:p><w:r><w:t>[REDACTED]</w:t></w:r><w:r><w:t xml:space="preserve">, Annual report</w:t></w:r></w:p></w:hdr>)");
-  EXPECT_EQ(partOf(dir.file("out.docx"), "word/comments.xml"),
-            "<w:comments " + kW + R"(><w:comment w:id="0" w:author="Anonymized" w:initials="A" w:date="2024-01-01T00:00:00Z"><w:p><w:r><w:t>Ask [REDACTED]</w:t></w:r></w:p></w:comment></w:comments>)");
-  EXPECT_EQ(partOf(dir.file("out.docx"), "word/people.xml"),
-            R"(<w15:people><w15:person w15:author="Anonymized"><w15:presenceInfo w15:providerId="None" w15:userId="Anonymized"/></w15:person></w15:people>)");
-  EXPECT_EQ(partOf(dir.file("out.docx"), "docProps/core.xml"),
-            R"(<cp:coreProperties><dc:creator></dc:creator><cp:lastModifiedBy></cp:lastModifiedBy><dcterms:created>2024-01-01</dcterms:created></cp:coreProperties>)");
+  EXPECT_EQ(
+      partOf(dir.file("out.docx"), "word/header1.xml"),
+      "<w:hdr " + kW +
+          R"(><w:p><w:r><w:t>[REDACTED]</w:t></w:r><w:r><w:t xml:space="preserve">, Annual report</w:t></w:r></w:p></w:hdr>)");
+  EXPECT_EQ(
+      partOf(dir.file("out.docx"), "word/comments.xml"),
+      "<w:comments " + kW +
+          R"(><w:comment w:id="0" w:author="Anonymized" w:initials="A" w:date="2024-01-01T00:00:00Z"><w:p><w:r><w:t>Ask [REDACTED]</w:t></w:r></w:p></w:comment></w:comments>)");
+  EXPECT_EQ(
+      partOf(dir.file("out.docx"), "word/people.xml"),
+      R"(<w15:people><w15:person w15:author="Anonymized"><w15:presenceInfo w15:providerId="None" w15:userId="Anonymized"/></w15:person></w15:people>)");
+  EXPECT_EQ(
+      partOf(dir.file("out.docx"), "docProps/core.xml"),
+      R"(<cp:coreProperties><dc:creator></dc:creator><cp:lastModifiedBy></cp:lastModifiedBy><dcterms:created>2024-01-01</dcterms:created></cp:coreProperties>)");
   EXPECT_EQ(partOf(dir.file("out.docx"), "docProps/app.xml"),
             R"(<Properties><Company></Company><Manager></Manager><Pages>1</Pages></Properties>)");
-  EXPECT_EQ(partOf(dir.file("out.docx"), "docProps/custom.xml"),
-            R"(<Properties><property name="Client"><vt:lpwstr></vt:lpwstr></property><property name="Year"><vt:i4>2024</vt:i4></property></Properties>)");
+  EXPECT_EQ(
+      partOf(dir.file("out.docx"), "docProps/custom.xml"),
+      R"(<Properties><property name="Client"><vt:lpwstr></vt:lpwstr></property><property name="Year"><vt:i4>2024</vt:i4></property></Properties>)");
   std::string mail(kRedactedMailTarget), file(kRedactedFileTarget);
   EXPECT_EQ(partOf(dir.file("out.docx"), "word/_rels/document.xml.rels"),
             R"(<Relationships>)"
-            R"(<Relationship Id="r1" Type="h" Target=")" + mail + R"(" TargetMode="external"/>)"
-            R"(<Relationship Id="r2" Type="h" Target=")" + mail + R"(" TargetMode="External"/>)"
-            R"(<Relationship Id="r3" Type="h" Target=")" + file + R"(" TargetMode="External"/>)"
-            R"(<Relationship Id="r4" Type="h" Target="https://example.com/jane" TargetMode="External"/>)"
-            R"(<Relationship Id="r5" Type="i" Target="media/image1.png"/></Relationships>)");
+            R"(<Relationship Id="r1" Type="h" Target=")" +
+                mail +
+                R"(" TargetMode="external"/>)"
+                R"(<Relationship Id="r2" Type="h" Target=")" +
+                mail +
+                R"(" TargetMode="External"/>)"
+                R"(<Relationship Id="r3" Type="h" Target=")" +
+                file +
+                R"(" TargetMode="External"/>)"
+                R"(<Relationship Id="r4" Type="h" Target="https://example.com/jane" TargetMode="External"/>)"
+                R"(<Relationship Id="r5" Type="i" Target="media/image1.png"/></Relationships>)");
   // Unchanged entries are copied as they were, in the source's order.
   auto in = readPackage(dir.file("in.docx"));
   auto out = readPackage(dir.file("out.docx"));
@@ -118,7 +140,8 @@ TEST(DocxRewrite, CallsTheReplacementInTheDocumentedOrder) {
   writePackage(dir.file("in.docx"), fullPackage());
   std::string body = extractDOCX(dir.file("in.docx"));
   std::vector<Entity> entities{bodyEntity("Jane Doe", body), bodyEntity("Ann", body)};
-  std::vector<Entity> side{Entity{"person", " Ann ", 0, 0, 1, "", ""}, Entity{"organization", "Doe AG", 0, 0, 1, "", ""}};
+  std::vector<Entity> side{Entity{"person", " Ann ", 0, 0, 1, "", ""},
+                           Entity{"organization", "Doe AG", 0, 0, 1, "", ""}};
   std::vector<std::string> calls;
   ReplacementFunc numbered = [&](const Entity& e) {
     calls.push_back(e.Text);
@@ -144,25 +167,29 @@ TEST(DocxRewrite, PseudonymisesWithMarkersOverridesAndSweep) {
   std::string body = extractDOCX(dir.file("in.docx"));
   std::vector<Entity> entities{bodyEntity("Jane Doe", body)};
   Entity swept{"person", "Ann", 13, 16, 0, "", "sweep"};
-  RedactDOCXPseudonymsWithAncillaryAndSweep(dir.file("in.docx"), dir.file("out.docx"), entities, {}, {}, {swept});
+  RedactDOCXPseudonymsWithAncillaryAndSweep(dir.file("in.docx"), dir.file("out.docx"), entities, {}, {},
+                                            {swept});
   EXPECT_EQ(extractDOCX(dir.file("out.docx")), "[[PII_PERSON_001]] met [REDACTED].\nAnnual\n\n");
-  EXPECT_NE(partOf(dir.file("out.docx"), "word/header1.xml").find("<w:t>[[PII_PERSON_001]]</w:t>"), std::string::npos);
+  EXPECT_NE(partOf(dir.file("out.docx"), "word/header1.xml").find("<w:t>[[PII_PERSON_001]]</w:t>"),
+            std::string::npos);
 
   pii::PseudonymOverrides overrides{{"jane doe", "Mrs X"}, {"ann", ""}};
-  RedactDOCXPseudonymsWithAncillary(dir.file("in.docx"), dir.file("out2.docx"), {bodyEntity("Jane Doe", body), bodyEntity("Ann", body)},
-                                    overrides, {});
+  RedactDOCXPseudonymsWithAncillary(dir.file("in.docx"), dir.file("out2.docx"),
+                                    {bodyEntity("Jane Doe", body), bodyEntity("Ann", body)}, overrides, {});
   EXPECT_EQ(extractDOCX(dir.file("out2.docx")), "Mrs X met [[PII_PERSON_002]].\nAnnual\n\n");
 }
 
 TEST(DocxRewrite, CleansEntryNames) {
   ordavix::testing::TempDir dir;
-  writePackage(dir.file("in.docx"), {{"word\\document.xml", wordDocument("<w:p><w:r><w:t>Jane</w:t></w:r></w:p>")},
-                                 {"../evil.xml", "<x/>"},
-                                 {"/", ""},
-                                 {"..", ""},
-                                 {"word//./media/../x.bin", "x"},
-                                 {"word/", ""}});
-  RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {Entity{"person", "Jane", 0, 4, 1, "", ""}}, nullptr);
+  writePackage(dir.file("in.docx"),
+               {{"word\\document.xml", wordDocument("<w:p><w:r><w:t>Jane</w:t></w:r></w:p>")},
+                {"../evil.xml", "<x/>"},
+                {"/", ""},
+                {"..", ""},
+                {"word//./media/../x.bin", "x"},
+                {"word/", ""}});
+  RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"),
+                            {Entity{"person", "Jane", 0, 4, 1, "", ""}}, nullptr);
   auto out = readPackage(dir.file("out.docx"));
   std::vector<std::string> names;
   for (auto& [n, d] : out) names.push_back(n);
@@ -202,7 +229,8 @@ TEST(DocxRewrite, PackageLimits) {
   for (const auto& c : cases) {
     ordavix::testing::TempDir dir;
     writePackage(dir.file("in.docx"), c.entries);
-    std::string err = errorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); });
+    std::string err =
+        errorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); });
     if (c.error.empty()) {
       EXPECT_EQ(err, "(no error)") << c.name;
     } else {
@@ -248,8 +276,9 @@ TEST(DocxRewrite, ContentLongerThanDeclaredFails) {
     zipWriteInFileInZip(z, stream.data(), static_cast<unsigned>(stream.size()));
     zipCloseFileInZipRaw64(z, 10, 0);
     zipClose(z, nullptr);
-    EXPECT_EQ(errorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); }),
-              "redact: " + name + ": entry \"" + name + "\" exceeded 104857600 byte per-entry decompression limit");
+    EXPECT_EQ(
+        errorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); }),
+        "redact: " + name + ": entry \"" + name + "\" exceeded 104857600 byte per-entry decompression limit");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.docx"});
   }
 }
@@ -264,8 +293,9 @@ TEST(DocxRewrite, DamagedEntriesFailWithoutOutput) {
   zipCloseFileInZipRaw64(z, 3, 12345);
   zipClose(z, nullptr);
   std::ofstream(dir.file("out.docx")) << "previous output";
-  EXPECT_EQ(errorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); }),
-            "redact: word/media/x.bin: zip: checksum error");
+  EXPECT_EQ(
+      errorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); }),
+      "redact: word/media/x.bin: zip: checksum error");
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.docx", "out.docx"}));
   EXPECT_EQ(readFileBytes(dir.file("out.docx")), "previous output");
 }
@@ -277,17 +307,22 @@ TEST(DocxRewrite, FailuresLeaveNoTemporaryFileAndKeepTheDestination) {
     std::vector<Entity> entities;
     std::string error;
   } cases[] = {
-      {"scanner error", wordDocument("<w:p><!-- open"), {},
+      {"scanner error",
+       wordDocument("<w:p><!-- open"),
+       {},
        "redact: word/document.xml: scan document.xml: unterminated comment at byte "},
-      {"offsets of another text", wordDocument("<w:p><w:r><w:t>Call Jane now</w:t></w:r></w:p>"),
+      {"offsets of another text",
+       wordDocument("<w:p><w:r><w:t>Call Jane now</w:t></w:r></w:p>"),
        {Entity{"person", "Jane", 4, 8, 1, "", ""}},
-       "redact: word/document.xml: scan document.xml: entity \"person\" at bytes 4-8 does not match the document text"},
+       "redact: word/document.xml: scan document.xml: entity \"person\" at bytes 4-8 does not match the "
+       "document text"},
   };
   for (const auto& c : cases) {
     ordavix::testing::TempDir dir;
     writePackage(dir.file("in.docx"), {{"word/document.xml", c.document}});
     std::ofstream(dir.file("out.docx")) << "previous output";
-    std::string err = errorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), c.entities, nullptr); });
+    std::string err = errorOf(
+        [&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), c.entities, nullptr); });
     EXPECT_EQ(err.substr(0, c.error.size()), c.error) << c.name;
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.docx", "out.docx"})) << c.name;
     EXPECT_EQ(readFileBytes(dir.file("out.docx")), "previous output");
@@ -296,14 +331,17 @@ TEST(DocxRewrite, FailuresLeaveNoTemporaryFileAndKeepTheDestination) {
 
 TEST(DocxRewrite, OpenAndCreateErrors) {
   ordavix::testing::TempDir dir;
-  EXPECT_EQ(errorOf([&] { RedactDOCXWithReplacement(dir.file("missing.docx"), dir.file("out.docx"), {}, nullptr); })
-                .rfind("redact: open src: ", 0),
+  EXPECT_EQ(errorOf([&] {
+              RedactDOCXWithReplacement(dir.file("missing.docx"), dir.file("out.docx"), {}, nullptr);
+            }).rfind("redact: open src: ", 0),
             0u);
   std::ofstream(dir.file("not.docx")) << "not a zip";
-  EXPECT_EQ(errorOf([&] { RedactDOCXWithReplacement(dir.file("not.docx"), dir.file("out.docx"), {}, nullptr); }),
-            "redact: open src: zip: not a valid zip file");
+  EXPECT_EQ(
+      errorOf([&] { RedactDOCXWithReplacement(dir.file("not.docx"), dir.file("out.docx"), {}, nullptr); }),
+      "redact: open src: zip: not a valid zip file");
   writePackage(dir.file("in.docx"), {{"a", "b"}});
-  std::string err = errorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("nofolder/out.docx"), {}, nullptr); });
+  std::string err = errorOf(
+      [&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("nofolder/out.docx"), {}, nullptr); });
   EXPECT_EQ(err.rfind("redact: create temp: ", 0), 0u) << err;
   EXPECT_NE(err.find("no such file or directory"), std::string::npos) << err;
 }
@@ -315,14 +353,16 @@ TEST(DocxRewrite, RefusesToWriteOverTheSource) {
   fs::create_symlink(dir.file("in.docx"), dir.file("link.docx"));
   fs::create_directory_symlink(dir.path(), dir.file("linkdir"));
   std::string before = readFileBytes(dir.file("in.docx"));
-  for (std::string dst : {dir.file("in.docx"), dir.file("hard.docx"), dir.file("link.docx"), dir.file("linkdir/in.docx"),
-                          dir.file("IN.DOCX"), (dir.file("sub")) + "/../in.docx"}) {
+  for (std::string dst :
+       {dir.file("in.docx"), dir.file("hard.docx"), dir.file("link.docx"), dir.file("linkdir/in.docx"),
+        dir.file("IN.DOCX"), (dir.file("sub")) + "/../in.docx"}) {
     try {
       RedactDOCXWithReplacement(dir.file("in.docx"), dst, {}, nullptr);
       ADD_FAILURE() << dst;
     } catch (const Error& e) {
       EXPECT_TRUE(e.Is(kOverwritesSource)) << dst;
-      EXPECT_EQ(e.message(), "redact: output would overwrite the original file: choose a different name or folder");
+      EXPECT_EQ(e.message(),
+                "redact: output would overwrite the original file: choose a different name or folder");
     }
   }
   EXPECT_EQ(readFileBytes(dir.file("in.docx")), before);
@@ -343,10 +383,12 @@ TEST(DocxRewriteReal, RedactsALibreOfficeDocumentWithLinksTablesAndComments) {
   std::string body = extractDOCX(src);
   auto first = [&](const std::string& text, const std::string& label) {
     auto at = body.find(text);
-    return pii::Entity{label, text, static_cast<int64_t>(at), static_cast<int64_t>(at + text.size()), 1, "", ""};
+    return pii::Entity{label, text, static_cast<int64_t>(at), static_cast<int64_t>(at + text.size()), 1,
+                       "",    ""};
   };
   std::vector<pii::Entity> entities{first("Peter Brunner", "person"), first("Marie-Claire Dubois", "person"),
-                                    first("Ann Meier", "person"), first("CH93 0076 2011 6238 5295 7", "iban")};
+                                    first("Ann Meier", "person"),
+                                    first("CH93 0076 2011 6238 5295 7", "iban")};
   std::vector<pii::Entity> all = pii::augmentWithMissedOccurrences(body, entities);
   std::vector<pii::Entity> side{{"person", "Peter Brunner", 0, 13, 1, "", ""}};
   RedactDOCXWithAncillaryEntities(src, dir.file("out.docx"), all, nullptr, side);

@@ -81,7 +81,8 @@ inline const std::string kW = R"(xmlns:w="http://schemas.openxmlformats.org/word
 
 inline std::string wordDocument(const std::string& body) {
   return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-         "<w:document " + kW + "><w:body>" + body + "</w:body></w:document>";
+         "<w:document " +
+         kW + "><w:body>" + body + "</w:body></w:document>";
 }
 
 }  // namespace ordavix::docs::rewrite_test
