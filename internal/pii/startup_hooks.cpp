@@ -4,6 +4,4 @@ namespace ordavix::pii {
 
 void buildLabelThresholds() {}
 
-void buildLabelSlugs() {}
-
 }  // namespace ordavix::pii
