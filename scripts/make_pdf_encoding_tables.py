@@ -3,7 +3,7 @@
 
 pdf_glyphs.txt maps PostScript glyph names to Unicode code points (one
 "name HEX" per line); it is derived by pairing the glyph-name encoding
-vectors that vim ships (/usr/share/vim/vim90/print/*.ps) with Python's own
+vectors that Debian's vim-runtime ships (/usr/share/vim/vim90/print/*.ps) with Python's own
 codecs of the same name, plus a few names of the standard Latin encoding
 that no vector holds. pdf_encodings.txt holds the three Latin base
 encodings of PDF fonts as "ENC CODE HEX" lines (codes and code points in hex).

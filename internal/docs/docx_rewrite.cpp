@@ -50,7 +50,8 @@ Transform transformFor(std::string_view name, const Rewrite& rw) {
   if (isSidePart(name)) {
     return [&rw](std::string_view part) {
       std::string blanked = blankElementText(part, Names{"delText"});
-      return scrubAuthors(rewriteAncillaryXML(blanked, rw.pairSource, rw.replacement, PairMatching::WholeWords));
+      return scrubAuthors(
+          rewriteAncillaryXML(blanked, rw.pairSource, rw.replacement, PairMatching::WholeWords));
     };
   }
   if (name == "word/people.xml") {
@@ -109,7 +110,8 @@ std::string sanitizeZipEntryName(std::string_view name) {
 }
 
 std::string redactDocumentXMLBytes(std::string_view part, const std::vector<pii::Entity>& offsets,
-                                   const std::vector<pii::Entity>& pairSource, const ReplacementFunc& replacement) {
+                                   const std::vector<pii::Entity>& pairSource,
+                                   const ReplacementFunc& replacement) {
   std::string redacted = rewriteDocumentXMLBytes(part, offsets, replacement);
   redacted = blankElementText(redacted, Names{"delText"});
   // Pairs are built even without field instructions: a counting style counts

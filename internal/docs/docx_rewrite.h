@@ -73,7 +73,8 @@ void redactDOCX(const std::string& src, const std::string& dst, const std::vecto
 // in field instructions. offsets: PickNonOverlapping of the body entities;
 // pairSource: the body entities as given, then the side entities.
 std::string redactDocumentXMLBytes(std::string_view part, const std::vector<pii::Entity>& offsets,
-                                   const std::vector<pii::Entity>& pairSource, const ReplacementFunc& replacement);
+                                   const std::vector<pii::Entity>& pairSource,
+                                   const ReplacementFunc& replacement);
 
 // An entry name made safe to write: "\" becomes "/", empty and ".." segments
 // are dropped ("../../word/document.xml" -> "word/document.xml"); may be empty.

@@ -8,7 +8,7 @@
 #include "internal/base/error.h"
 #include "internal/base/unicode.h"
 #include "internal/docs/package_limits.h"
-#include "internal/docs/xml_text.h"
+#include "internal/docs/document_xml.h"
 #include "internal/docs/zip_reader.h"
 
 namespace ordavix::docs {

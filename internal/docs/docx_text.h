@@ -5,7 +5,7 @@
 //   for (auto& [part, text] : ExtractAncillaryTexts(path)) ...
 //   std::vector<DocImage> pics = ExtractDocxImages(path);  // for the review page
 //
-// The logical text is the one of xml_text.h; entity offsets into `body` are
+// The logical text is the one of document_xml.h; entity offsets into `body` are
 // byte offsets. Every call opens its own read-only handle and closes it on
 // every path; the functions are reentrant. Package limits (package_limits.h)
 // are checked when the package is opened and on every part read; all errors

@@ -171,7 +171,8 @@ std::string EntryCopier::ReadAll(const ZipEntry& entry, std::string_view name, u
   return out;
 }
 
-void EntryCopier::CopyRaw(const ZipEntry& entry, const EntryHeader& header, PackageWriter& out, uint64_t cap) {
+void EntryCopier::CopyRaw(const ZipEntry& entry, const EntryHeader& header, PackageWriter& out,
+                          uint64_t cap) {
   checkReadable(entry);
   seek(entry);
   int method = 0, level = 0;

@@ -12,7 +12,8 @@ namespace {
 
 // The pieces of the entities in one element of decoded length d at logical
 // offset t; offsets start at the first entity that may reach into it.
-std::vector<localSpan> piecesIn(int64_t t, int64_t d, std::span<const pii::Entity> offsets, int64_t priorTextEnd) {
+std::vector<localSpan> piecesIn(int64_t t, int64_t d, std::span<const pii::Entity> offsets,
+                                int64_t priorTextEnd) {
   std::vector<localSpan> pieces;
   for (const pii::Entity& e : offsets) {
     if (e.End <= t) continue;
@@ -57,7 +58,8 @@ void appendRedacted(std::string& out, std::string_view content, int64_t t, int64
 void checkEntitiesMatch(std::string_view logical, std::span<const pii::Entity> offsets) {
   for (const pii::Entity& e : offsets) {
     bool inside = e.Start >= 0 && e.Start < e.End && e.End <= static_cast<int64_t>(logical.size());
-    if (inside && logical.substr(static_cast<std::size_t>(e.Start), static_cast<std::size_t>(e.End - e.Start)) == e.Text) {
+    if (inside && logical.substr(static_cast<std::size_t>(e.Start),
+                                 static_cast<std::size_t>(e.End - e.Start)) == e.Text) {
       continue;
     }
     throw Error("scan document.xml: entity \"" + e.Label + "\" at bytes " + std::to_string(e.Start) + "-" +
@@ -88,8 +90,8 @@ std::string rewriteDocumentXMLBytes(std::string_view part, std::span<const pii::
   std::string out;
   out.reserve(part.size() + part.size() / 8);
   std::size_t copied = 0;
-  std::size_t first = 0;       // first entity that may still reach a later element
-  int64_t priorTextEnd = 0;    // end of the last non-empty element's text
+  std::size_t first = 0;     // first entity that may still reach a later element
+  int64_t priorTextEnd = 0;  // end of the last non-empty element's text
   for (const textRange& r : ranges) {
     while (first < offsets.size() && offsets[first].End <= r.textStart) ++first;
     auto begin = static_cast<std::size_t>(r.byteStart);

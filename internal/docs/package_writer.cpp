@@ -14,13 +14,17 @@ namespace {
 // minizip's file interface over a FILE* that the caller owns: "opening" hands
 // back the FILE* given as the path, "closing" only flushes.
 voidpf openFile(voidpf, const void* file, int) { return const_cast<void*>(file); }
-uLong readFile(voidpf, voidpf f, void* buf, uLong n) { return std::fread(buf, 1, n, static_cast<std::FILE*>(f)); }
+uLong readFile(voidpf, voidpf f, void* buf, uLong n) {
+  return std::fread(buf, 1, n, static_cast<std::FILE*>(f));
+}
 uLong writeFile(voidpf, voidpf f, const void* buf, uLong n) {
   return std::fwrite(buf, 1, n, static_cast<std::FILE*>(f));
 }
 ZPOS64_T tellFile(voidpf, voidpf f) { return static_cast<ZPOS64_T>(::ftello(static_cast<std::FILE*>(f))); }
 long seekFile(voidpf, voidpf f, ZPOS64_T off, int origin) {
-  int whence = origin == ZLIB_FILEFUNC_SEEK_CUR ? SEEK_CUR : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END : SEEK_SET;
+  int whence = origin == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
+               : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
+                                                  : SEEK_SET;
   return ::fseeko(static_cast<std::FILE*>(f), static_cast<off_t>(off), whence);
 }
 int closeFile(voidpf, voidpf f) { return std::fflush(static_cast<std::FILE*>(f)); }
@@ -39,7 +43,8 @@ std::string withoutZip64(std::string_view extra) {
   std::size_t i = 0;
   while (i + 4 <= extra.size()) {
     unsigned id = static_cast<unsigned char>(extra[i]) | static_cast<unsigned char>(extra[i + 1]) << 8;
-    std::size_t len = static_cast<unsigned char>(extra[i + 2]) | static_cast<unsigned char>(extra[i + 3]) << 8;
+    std::size_t len = static_cast<unsigned char>(extra[i + 2]) | static_cast<unsigned char>(extra[i + 3])
+                                                                     << 8;
     if (i + 4 + len > extra.size()) break;  // malformed tail: dropped
     if (id != 0x0001) out.append(extra.substr(i, 4 + len));
     i += 4 + len;
@@ -76,9 +81,9 @@ void PackageWriter::open(const EntryHeader& h, int method, int level, bool raw) 
   uLong flag = h.Flag & 0x0800u;
   check(zipOpenNewFileInZip4_64(asZip(zip_), h.Name.c_str(), &info, local.empty() ? nullptr : local.data(),
                                 static_cast<uInt>(local.size()), global.empty() ? nullptr : global.data(),
-                                static_cast<uInt>(global.size()), h.Comment.empty() ? nullptr : h.Comment.c_str(),
-                                method, level, raw ? 1 : 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                h.VersionMadeBy, flag, 0),
+                                static_cast<uInt>(global.size()),
+                                h.Comment.empty() ? nullptr : h.Comment.c_str(), method, level, raw ? 1 : 0,
+                                -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, h.VersionMadeBy, flag, 0),
         "create entry");
 }
 
@@ -93,7 +98,9 @@ void PackageWriter::Add(const EntryHeader& header, std::string_view data) {
   check(zipCloseFileInZip(asZip(zip_)), "close entry");
 }
 
-void PackageWriter::BeginRaw(const EntryHeader& header, int method, int level) { open(header, method, level, true); }
+void PackageWriter::BeginRaw(const EntryHeader& header, int method, int level) {
+  open(header, method, level, true);
+}
 
 void PackageWriter::WriteRaw(std::string_view chunk) {
   if (!chunk.empty()) {

@@ -52,7 +52,8 @@ std::vector<match> findMatches(std::string_view subject, const std::vector<ancil
                       claimed.begin() + static_cast<std::ptrdiff_t>(end), [](uint8_t c) { return c != 0; })) {
         continue;
       }
-      std::fill(claimed.begin() + static_cast<std::ptrdiff_t>(at), claimed.begin() + static_cast<std::ptrdiff_t>(end), 1);
+      std::fill(claimed.begin() + static_cast<std::ptrdiff_t>(at),
+                claimed.begin() + static_cast<std::ptrdiff_t>(end), 1);
       found.push_back({static_cast<int64_t>(at), static_cast<int64_t>(end), &pair.repl});
     }
   }
@@ -61,7 +62,8 @@ std::vector<match> findMatches(std::string_view subject, const std::vector<ancil
 
 // Copies raw content with each edit's decoded span replaced by its escaped insert.
 void appendEdited(std::string& out, std::string_view raw, std::vector<edit>& edits) {
-  std::stable_sort(edits.begin(), edits.end(), [](const edit& a, const edit& b) { return a.start < b.start; });
+  std::stable_sort(edits.begin(), edits.end(),
+                   [](const edit& a, const edit& b) { return a.start < b.start; });
   std::vector<int64_t> table = decodedToRawOffsets(raw);
   std::size_t copied = 0;
   for (const edit& e : edits) {
@@ -85,7 +87,9 @@ std::string asciiLower(std::string_view s) {
   return out;
 }
 
-int64_t clampToRange(int64_t value, int64_t low, int64_t high) { return std::min(std::max(value, low), high); }
+int64_t clampToRange(int64_t value, int64_t low, int64_t high) {
+  return std::min(std::max(value, low), high);
+}
 
 std::vector<ancillaryPair> buildAncillaryPairs(const std::vector<pii::Entity>& entities,
                                                const ReplacementFunc& replacement) {
@@ -101,8 +105,9 @@ std::vector<ancillaryPair> buildAncillaryPairs(const std::vector<pii::Entity>& e
     made.insert(key);
     pairs.push_back({std::move(key), std::string(trimmed), std::move(repl)});
   }
-  std::stable_sort(pairs.begin(), pairs.end(),
-                   [](const ancillaryPair& a, const ancillaryPair& b) { return a.orig.size() > b.orig.size(); });
+  std::stable_sort(pairs.begin(), pairs.end(), [](const ancillaryPair& a, const ancillaryPair& b) {
+    return a.orig.size() > b.orig.size();
+  });
   return pairs;
 }
 
@@ -131,7 +136,8 @@ std::string substituteAcrossRanges(std::string_view part, const std::vector<text
   for (const match& m : matches) {
     // The first range whose content ends after the occurrence's start.
     std::size_t k = static_cast<std::size_t>(
-        std::partition_point(ends.begin(), ends.end(), [&](int64_t end) { return end <= m.start; }) - ends.begin());
+        std::partition_point(ends.begin(), ends.end(), [&](int64_t end) { return end <= m.start; }) -
+        ends.begin());
     bool first = true;
     for (; k < ranges.size() && ranges[k].textStart < m.end; ++k) {
       int64_t t = ranges[k].textStart, len = lengths[k];
@@ -151,19 +157,23 @@ std::string substituteAcrossRanges(std::string_view part, const std::vector<text
     auto end = static_cast<std::size_t>(ranges[k].byteEnd);
     out.append(part.substr(copied, begin - copied));
     std::string_view raw = part.substr(begin, end - begin);
-    if (edits[k].empty()) out.append(raw);
-    else appendEdited(out, raw, edits[k]);
+    if (edits[k].empty())
+      out.append(raw);
+    else
+      appendEdited(out, raw, edits[k]);
     copied = end;
   }
   out.append(part.substr(copied));
   return out;
 }
 
-std::string replaceInDecoded(std::string_view text, const std::vector<ancillaryPair>& pairs, PairMatching matching) {
+std::string replaceInDecoded(std::string_view text, const std::vector<ancillaryPair>& pairs,
+                             PairMatching matching) {
   if (text.empty()) return std::string(text);
   std::vector<match> matches = findMatches(text, pairs, matching);
   if (matches.empty()) return std::string(text);
-  std::stable_sort(matches.begin(), matches.end(), [](const match& a, const match& b) { return a.start < b.start; });
+  std::stable_sort(matches.begin(), matches.end(),
+                   [](const match& a, const match& b) { return a.start < b.start; });
   std::string out;
   out.reserve(text.size() + text.size() / 8);
   std::size_t copied = 0;
@@ -189,8 +199,10 @@ std::string substituteInRanges(std::string_view part, const std::vector<textRang
     std::string_view raw = part.substr(begin, end - begin);
     std::string decoded = decodeXMLText(raw);
     std::string replaced = replaceInDecoded(decoded, pairs, matching);
-    if (replaced == decoded) out.append(raw);
-    else appendEscapedXMLText(out, replaced);
+    if (replaced == decoded)
+      out.append(raw);
+    else
+      appendEscapedXMLText(out, replaced);
     copied = end;
   }
   out.append(part.substr(copied));

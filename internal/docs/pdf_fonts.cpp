@@ -7,11 +7,16 @@
 #include <map>
 
 #include "docs_data_embedded.h"
+#include "internal/base/error.h"
 #include "internal/base/unicode.h"
+#include "internal/docs/pdf_streams.h"
 
 namespace ordavix::docs {
 
 namespace {
+
+// Real character maps are a few kilobytes; this is generous.
+constexpr std::size_t kMaxCMapBytes = 16 << 20;
 
 struct Tables {
   std::unordered_map<std::string, char32_t> glyphs;
@@ -228,8 +233,17 @@ ToUnicodeMap ToUnicodeMap::Parse(const std::string& cmap) {
     }
     args.clear();
   }
-  // Later definitions win: search ranges from the last one.
-  std::reverse(m.ranges_.begin(), m.ranges_.end());
+  // Sorted by code length and first code for a binary search; a later
+  // definition of the same first code replaces an earlier one.
+  std::stable_sort(m.ranges_.begin(), m.ranges_.end(), [](const Range& a, const Range& b) {
+    return a.len != b.len ? a.len < b.len : a.lo < b.lo;
+  });
+  std::vector<Range> unique;
+  for (auto& r : m.ranges_) {
+    if (!unique.empty() && unique.back().len == r.len && unique.back().lo == r.lo) unique.back() = std::move(r);
+    else unique.push_back(std::move(r));
+  }
+  m.ranges_ = std::move(unique);
   return m;
 }
 
@@ -238,8 +252,13 @@ bool ToUnicodeMap::Lookup(std::uint32_t code, int len, std::string& out) const {
     appendUtf16(out, it->second);
     return true;
   }
-  for (const auto& r : ranges_) {
-    if (r.len != len || code < r.lo || code > r.hi) continue;
+  // The last range that starts at or before the code.
+  auto after = std::upper_bound(ranges_.begin(), ranges_.end(), std::pair{len, code}, [](const auto& key, const Range& r) {
+    return key.first != r.len ? key.first < r.len : key.second < r.lo;
+  });
+  if (after != ranges_.begin()) {
+    const Range& r = *std::prev(after);
+    if (r.len != len || code > r.hi) return false;
     std::uint32_t off = code - r.lo;
     if (!r.list.empty() || r.first.empty()) {
       if (off >= r.list.size()) return false;
@@ -278,9 +297,11 @@ std::shared_ptr<const FontDecoder> FontDecoder::FromFont(QPDFObjectHandle font) 
   std::string subtype = font.getKey("/Subtype").isName() ? nameOf(font.getKey("/Subtype")) : "";
   d->composite_ = subtype == "Type0";
   if (auto tu = font.getKey("/ToUnicode"); tu.isStream()) {
-    auto data = tu.getStreamData(qpdf_dl_generalized);
-    d->toUnicode_ = ToUnicodeMap::Parse(
-        std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()));
+    try {
+      d->toUnicode_ = ToUnicodeMap::Parse(DecodedStream(tu, kMaxCMapBytes));
+    } catch (const Error&) {
+      // an undecodable or oversized map: the font's encoding is all we have
+    }
   }
   if (d->composite_) return d;
 

@@ -8,6 +8,7 @@
 #include "internal/base/error.h"
 #include "internal/docs/package_limits.h"
 #include "internal/docs/pdf_fonts.h"
+#include "internal/docs/pdf_streams.h"
 
 namespace ordavix::docs {
 
@@ -22,9 +23,20 @@ struct TextTooLong {};
 // Shared by the page and the forms it draws.
 struct PageState {
   std::string out;
+  // Decoded content bytes still allowed for this page, forms drawn included,
+  // so that a form drawn again and again cannot make the page endless.
+  std::size_t budget = kMaxEntryUncompressed;
   std::map<QPDFObjGen, Font> fonts;  // decoders by font object
   std::set<QPDFObjGen> activeForms;  // forms being read (a form drawing itself is skipped)
 };
+
+// Parses decoded content through the callbacks: qpdf reads content only from
+// stream objects, so the bytes go into a new in-memory stream of the same
+// document (never written anywhere).
+void parseBounded(QPDF* pdf, std::string content, QPDFObjectHandle::ParserCallbacks& callbacks) {
+  auto stream = QPDFObjectHandle::newStream(pdf, std::move(content));
+  stream.parseAsContents(&callbacks);
+}
 
 class TextCollector : public QPDFObjectHandle::ParserCallbacks {
  public:
@@ -93,13 +105,17 @@ class TextCollector : public QPDFObjectHandle::ParserCallbacks {
   Font fontNamed(const std::string& name) {
     auto dict = resource("/Font", name);
     if (!dict.isDictionary()) return nullptr;
+    // Decoders are built once per font object (or, for a font written
+    // directly into the resources, once per name in this scope).
     auto key = dict.getObjGen();
-    if (key.isIndirect()) {
-      if (auto it = page_.fonts.find(key); it != page_.fonts.end()) return it->second;
+    if (!key.isIndirect()) {
+      auto& cached = directFonts_[name];
+      if (!cached) cached = FontDecoder::FromFont(dict);
+      return cached;
     }
-    Font f = FontDecoder::FromFont(dict);
-    if (key.isIndirect()) page_.fonts.emplace(key, f);
-    return f;
+    auto& cached = page_.fonts[key];
+    if (!cached) cached = FontDecoder::FromFont(dict);
+    return cached;
   }
 
   void drawForm(const std::string& name) {
@@ -110,7 +126,9 @@ class TextCollector : public QPDFObjectHandle::ParserCallbacks {
     auto formResources = xobj.getDict().getKey("/Resources");
     TextCollector inner(page_, formResources.isDictionary() ? formResources : resources_, font_,
                         depth_ + 1);
-    xobj.parseAsContents(&inner);
+    std::string content = DecodedStream(xobj, page_.budget);
+    page_.budget -= content.size();
+    parseBounded(xobj.getOwningQPDF(), std::move(content), inner);
     page_.activeForms.erase(key);
   }
 
@@ -120,6 +138,7 @@ class TextCollector : public QPDFObjectHandle::ParserCallbacks {
   int depth_;
   std::vector<QPDFObjectHandle> operands_;
   std::vector<Font> saved_;
+  std::map<std::string, Font> directFonts_;
 };
 
 }  // namespace
@@ -128,12 +147,18 @@ std::string pagePlainText(QPDFPageObjectHelper& page) {
   PageState state;
   try {
     TextCollector collector(state, page.getAttribute("/Resources", false), nullptr, 0);
-    page.parseContents(&collector);
+    std::string content = DecodedPageContents(page, state.budget);
+    state.budget -= content.size();
+    parseBounded(page.getObjectHandle().getOwningQPDF(), std::move(content), collector);
   } catch (const TextTooLong&) {
     throw Error("parser panic: page text exceeds " + std::to_string(kMaxEntryUncompressed) +
                 " bytes");
-  } catch (const Error&) {
-    throw;
+  } catch (const Error& e) {
+    if (e.Is(kStreamTooLarge)) {
+      throw Error("parser panic: decoded content exceeds " + std::to_string(kMaxEntryUncompressed) +
+                  " bytes");
+    }
+    throw Error::Wrap("parser panic", e);
   } catch (const std::exception& e) {
     throw Error(std::string("parser panic: ") + e.what());
   }

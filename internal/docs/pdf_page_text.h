@@ -10,7 +10,8 @@
 // are drawn. No font substitution table is used.
 //
 // An exception inside the PDF reader becomes Error "parser panic: <what>";
-// a page whose text would pass 104857600 bytes fails the same way. The QPDF
+// a page whose text, or whose decoded content (forms drawn included), would
+// pass 104857600 bytes fails the same way. The QPDF
 // object must outlive the call; one QPDF must not be used from two threads.
 #pragma once
 

@@ -40,7 +40,8 @@ bool SamePath(std::string_view a, std::string_view b) {
   if (a.empty() || b.empty()) return false;
   std::string ra = resolvePath(a);
   std::string rb = resolvePath(b);
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (::stat(ra.c_str(), &sa) != 0 || ::stat(rb.c_str(), &sb) != 0) {
     return unicode::LowerSimple(ra) == unicode::LowerSimple(rb);
   }

@@ -121,9 +121,12 @@ std::vector<textRange> findTextRanges(std::string_view part, std::string* logica
       }
       return after;
     }
-    if (name == "tab" && !tag.closing) count('\t');
-    else if (name == "br" && !tag.closing) count('\n');
-    else if (name == "p" && (tag.closing || tag.selfClosing)) count('\n');
+    if (name == "tab" && !tag.closing)
+      count('\t');
+    else if (name == "br" && !tag.closing)
+      count('\n');
+    else if (name == "p" && (tag.closing || tag.selfClosing))
+      count('\n');
     return tag.end;
   });
   return ranges;
@@ -141,7 +144,8 @@ std::vector<textRange> findElementTextRanges(std::string_view part,
   return ranges;
 }
 
-std::pair<int64_t, int64_t> findMatchingClose(std::string_view part, int64_t from, std::string_view localName) {
+std::pair<int64_t, int64_t> findMatchingClose(std::string_view part, int64_t from,
+                                              std::string_view localName) {
   std::size_t pos = static_cast<std::size_t>(from);
   while (true) {
     std::size_t lt = part.find('<', pos);

@@ -43,7 +43,8 @@ std::vector<textRange> findTextRanges(std::string_view part, std::string* logica
 
 // The inner contents of the elements whose local name is in the set; the
 // inner markup of such an element is not examined.
-std::vector<textRange> findElementTextRanges(std::string_view part, const std::set<std::string, std::less<>>& localNames);
+std::vector<textRange> findElementTextRanges(std::string_view part,
+                                             const std::set<std::string, std::less<>>& localNames);
 
 // The local name of a tag given from "<" to ">": the name starts at index 2
 // of a closing tag, else at 1, and runs to white space, "/" or ">"; its
@@ -53,6 +54,7 @@ std::string_view tagLocalName(std::string_view tag, bool closing);
 // From index `from`, the first end tag whose local name is `localName`:
 // (index of its "<", index just after its ">"). Comments, CDATA and nesting
 // are not recognised.
-std::pair<int64_t, int64_t> findMatchingClose(std::string_view part, int64_t from, std::string_view localName);
+std::pair<int64_t, int64_t> findMatchingClose(std::string_view part, int64_t from,
+                                              std::string_view localName);
 
 }  // namespace ordavix::docs

@@ -93,8 +93,10 @@ std::optional<std::string_view> findAttrValue(std::string_view tag, std::string_
 std::string scrubAttrByLocalName(std::string_view part, std::string_view name, std::string_view value) {
   if (name.empty() || part.find(name) == npos) return std::string(part);
   return mapTags(part, [&](std::string& out, std::string_view tag) {
-    if (tag.find(name) == npos) out.append(tag);
-    else out.append(scrubAttrInTag(tag, name, value));
+    if (tag.find(name) == npos)
+      out.append(tag);
+    else
+      out.append(scrubAttrInTag(tag, name, value));
   });
 }
 
@@ -117,8 +119,10 @@ std::string scrubRelationshipTag(std::string_view tag) {
 std::string scrubRelationshipTargets(std::string_view part) {
   return mapTags(part, [](std::string& out, std::string_view tag) {
     bool closing = tag.size() >= 2 && tag[1] == '/';
-    if (!closing && tagLocalName(tag, false) == "Relationship") out.append(scrubRelationshipTag(tag));
-    else out.append(tag);
+    if (!closing && tagLocalName(tag, false) == "Relationship")
+      out.append(scrubRelationshipTag(tag));
+    else
+      out.append(tag);
   });
 }
 

@@ -5,9 +5,7 @@
 namespace ordavix::docs {
 namespace {
 
-bool needsDecoding(std::string_view raw) {
-  return raw.find_first_of("&\r") != std::string_view::npos;
-}
+bool needsDecoding(std::string_view raw) { return raw.find_first_of("&\r") != std::string_view::npos; }
 
 // Parses the digits of a character reference: at most 32 bits, no sign, no
 // other characters, at most U+10FFFF.
@@ -16,10 +14,14 @@ std::optional<char32_t> parseCharRef(std::string_view digits, bool hex) {
   uint64_t v = 0;
   for (char c : digits) {
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return std::nullopt;
     v = v * (hex ? 16 : 10) + static_cast<uint64_t>(d);
     if (v > 0xFFFFFFFFull) return std::nullopt;
   }
@@ -36,7 +38,8 @@ void walkDecoded(std::string_view raw, Emit&& emit) {
   const std::size_t n = raw.size();
   std::size_t plainFrom = 0;  // start of the pending run of plain bytes
   auto flushPlain = [&](std::size_t upto) {
-    if (upto > plainFrom) emit(raw.substr(plainFrom, upto - plainFrom), static_cast<int64_t>(plainFrom), true);
+    if (upto > plainFrom)
+      emit(raw.substr(plainFrom, upto - plainFrom), static_cast<int64_t>(plainFrom), true);
   };
   std::size_t i = 0;
   while (i < n) {

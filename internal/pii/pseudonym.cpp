@@ -8,6 +8,8 @@
 #include <unordered_map>
 
 #include "internal/base/unicode.h"
+#include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/startup_hooks.h"
 #include "internal/pii/text_key.h"
 
 namespace ordavix::pii {
@@ -16,9 +18,9 @@ namespace {
 
 namespace u = ordavix::unicode;
 
-// Only texts with one of these labels form variant groups.
+// Only texts with a name-like label form variant groups.
 bool isNameishLabel(std::string_view lowerLabel) {
-  return lowerLabel == "person" || lowerLabel == "organization" || lowerLabel == "company name";
+  return contains(ruleTables().nameishLabels, lowerLabel);
 }
 
 struct KeyRecord {
@@ -152,5 +154,8 @@ PseudonymMap BuildPseudonymMap(const std::vector<Entity>& entities) {
   }
   return out;
 }
+
+// The slug table's place in the start-up build order.
+void buildLabelSlugs() { (void)labelSlugs(); }
 
 }  // namespace ordavix::pii

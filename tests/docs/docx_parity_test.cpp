@@ -29,7 +29,8 @@ struct Rewritten {
 
 std::vector<fs::path> docxFixtures() {
   std::vector<fs::path> out;
-  for (const auto& e : fs::directory_iterator(fs::path(ordavix::testing::SourceDir()) / "tests/fixtures/docs")) {
+  for (const auto& e :
+       fs::directory_iterator(fs::path(ordavix::testing::SourceDir()) / "tests/fixtures/docs")) {
     if (e.path().extension() == ".docx") out.push_back(e.path());
   }
   std::sort(out.begin(), out.end());
@@ -38,7 +39,7 @@ std::vector<fs::path> docxFixtures() {
 
 // Rewrites one fixture into dir/<stem>.upper.docx and returns the text that
 // its extraction must give.
-std::optional<Rewritten> rewriteUpperCased(const fs::path& fixture, const ScratchDir& dir) {
+std::optional<Rewritten> rewriteUpperCased(const fs::path& fixture, const ordavix::testing::TempDir& dir) {
   std::string text;
   try {
     text = ExtractText(fixture.string());
@@ -56,7 +57,7 @@ std::optional<Rewritten> rewriteUpperCased(const fs::path& fixture, const Scratc
   }
   expected.append(text, copied);
   EXPECT_GT(words.size(), 10u) << fixture;
-  std::string out = dir / (fixture.stem().string() + ".upper.docx");
+  std::string out = dir.file(fixture.stem().string() + ".upper.docx");
   RedactDOCXWithReplacement(fixture.string(), out, words,
                             [](const pii::Entity& e) { return unicode::UpperSimple(e.Text); });
   return Rewritten{out, expected};
@@ -69,7 +70,7 @@ std::string lowerTexts(const std::vector<AncillaryText>& parts) {
 }
 
 TEST(DocxParity, EveryWordUpperCasedLandsOnItsOwnBytes) {
-  ScratchDir dir;
+  ordavix::testing::TempDir dir;
   std::vector<std::pair<fs::path, Rewritten>> done;
   for (const fs::path& fixture : docxFixtures()) {
     auto r = rewriteUpperCased(fixture, dir);
@@ -93,10 +94,15 @@ TEST(DocxParity, EveryWordUpperCasedLandsOnItsOwnBytes) {
 
   // LibreOffice opens every rewritten document and reads the same text as in
   // its source but for letter case.
-  std::vector<std::string> args{"-env:UserInstallation=file://" + (dir / "lo-profile"), "--headless", "--norestore",
-                                "--convert-to", "txt:Text (encoded):UTF8,LF,,,", "--outdir", dir / "txt"};
+  std::vector<std::string> args{"-env:UserInstallation=file://" + dir.file("lo-profile"),
+                                "--headless",
+                                "--norestore",
+                                "--convert-to",
+                                "txt:Text (encoded):UTF8,LF,,,",
+                                "--outdir",
+                                dir.file("txt")};
   for (auto& [fixture, r] : done) {
-    std::string base = dir / (fixture.stem().string() + ".orig.docx");
+    std::string base = dir.file(fixture.stem().string() + ".orig.docx");
     RedactDOCXWithReplacement(fixture.string(), base, {}, nullptr);
     EXPECT_EQ(ExtractText(base), ExtractText(fixture.string()));
     args.push_back(base);
@@ -106,8 +112,8 @@ TEST(DocxParity, EveryWordUpperCasedLandsOnItsOwnBytes) {
   ASSERT_EQ(run.code, 0) << run.err;
   for (auto& [fixture, r] : done) {
     std::string stem = fixture.stem().string();
-    std::string orig = readFileBytes(dir.path() / "txt" / (stem + ".orig.txt"));
-    std::string upper = readFileBytes(dir.path() / "txt" / (stem + ".upper.txt"));
+    std::string orig = readFileBytes(fs::path(dir.path()) / "txt" / (stem + ".orig.txt"));
+    std::string upper = readFileBytes(fs::path(dir.path()) / "txt" / (stem + ".upper.txt"));
     ASSERT_FALSE(upper.empty()) << stem << ": LibreOffice could not read the rewritten document";
     EXPECT_NE(upper, orig) << stem;
     EXPECT_EQ(unicode::LowerSimple(upper), unicode::LowerSimple(orig)) << stem;

@@ -29,22 +29,25 @@ struct Case {
 };
 
 TEST(OffsetRedaction, ReplacesEntitySpansInTheRawContent) {
-  const std::string two = "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>Jane </w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>Doe</w:t></w:r></w:p>";
+  const std::string two =
+      "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>Jane "
+      "</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>Doe</w:t></w:r></w:p>";
   Case cases[] = {
       {"one run", "<w:p><w:r><w:t>Call Jane now</w:t></w:r></w:p>", 5, 9, "[X]",
        "<w:p><w:r><w:t>Call [X] now</w:t></w:r></w:p>"},
       {"across runs keeps both runs' properties", two, 0, 8, "[P]",
-       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>[P]</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t></w:t></w:r></w:p>"},
+       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>[P]</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t></w:t></w:r></"
+       "w:p>"},
       {"only the ampersand", "<w:p><w:r><w:t>A &amp; B</w:t></w:r></w:p>", 2, 3, "and",
        "<w:p><w:r><w:t>A and B</w:t></w:r></w:p>"},
       {"replacement escaped", "<w:p><w:r><w:t>Jane</w:t></w:r></w:p>", 0, 4, "<a & b>",
        "<w:p><w:r><w:t>&lt;a &amp; b&gt;</w:t></w:r></w:p>"},
       {"references outside the span stay", "<w:p><w:r><w:t>&#74;ane &amp; Bob</w:t></w:r></w:p>", 7, 10, "X",
        "<w:p><w:r><w:t>&#74;ane &amp; X</w:t></w:r></w:p>"},
-      {"starts at a tab: written at its first piece", "<w:p><w:r><w:tab/><w:t>Jane</w:t></w:r></w:p>", 0, 5, "[P]",
-       "<w:p><w:r><w:tab/><w:t>[P]</w:t></w:r></w:p>"},
-      {"starts at a paragraph end", "<w:p><w:r><w:t>A</w:t></w:r></w:p><w:p><w:r><w:t>Bob</w:t></w:r></w:p>", 1, 5,
-       "[P]", "<w:p><w:r><w:t>A</w:t></w:r></w:p><w:p><w:r><w:t>[P]</w:t></w:r></w:p>"},
+      {"starts at a tab: written at its first piece", "<w:p><w:r><w:tab/><w:t>Jane</w:t></w:r></w:p>", 0, 5,
+       "[P]", "<w:p><w:r><w:tab/><w:t>[P]</w:t></w:r></w:p>"},
+      {"starts at a paragraph end", "<w:p><w:r><w:t>A</w:t></w:r></w:p><w:p><w:r><w:t>Bob</w:t></w:r></w:p>",
+       1, 5, "[P]", "<w:p><w:r><w:t>A</w:t></w:r></w:p><w:p><w:r><w:t>[P]</w:t></w:r></w:p>"},
       {"starts at a break after an empty run",
        "<w:p><w:r><w:t>A</w:t><w:br/><w:t></w:t><w:t>Bob</w:t></w:r></w:p>", 1, 5, "[P]",
        "<w:p><w:r><w:t>A</w:t><w:br/><w:t></w:t><w:t>[P]</w:t></w:r></w:p>"},
@@ -92,8 +95,9 @@ TEST(OffsetRedaction, RefusesEntitiesWhoseTextIsNotAtTheirOffsets) {
       rewriteDocumentXMLBytes(part, offsets, fn);
       ADD_FAILURE() << offsets[0].Start;
     } catch (const Error& e) {
-      EXPECT_EQ(e.message(), "scan document.xml: entity \"person\" at bytes " + std::to_string(offsets[0].Start) +
-                                 "-" + std::to_string(offsets[0].End) + " does not match the document text");
+      EXPECT_EQ(e.message(), "scan document.xml: entity \"person\" at bytes " +
+                                 std::to_string(offsets[0].Start) + "-" + std::to_string(offsets[0].End) +
+                                 " does not match the document text");
     }
     EXPECT_EQ(calls, 0);
   }
@@ -109,7 +113,8 @@ TEST(OffsetRedaction, ScannerFailuresArePrefixed) {
 }
 
 TEST(OffsetRedaction, BlankingEmptiesElementsAndKeepsTheirTags) {
-  std::string part = "<w:del><w:r><w:delText>Old &amp; name</w:delText></w:r></w:del><dc:creator>Jane</dc:creator>";
+  std::string part =
+      "<w:del><w:r><w:delText>Old &amp; name</w:delText></w:r></w:del><dc:creator>Jane</dc:creator>";
   EXPECT_EQ(blankElementText(part, {"delText", "creator"}),
             "<w:del><w:r><w:delText></w:delText></w:r></w:del><dc:creator></dc:creator>");
   EXPECT_EQ(blankElementText("<a>x</a>", {"delText"}), "<a>x</a>");

@@ -26,9 +26,8 @@ TEST(PairSubstitution, BuildsOnePairPerTextLongestFirst) {
     ++calls;
     return e.Text == " Same " ? std::string("Same") : "<" + e.Text + ">";
   };
-  auto pairs = buildAncillaryPairs({named("Ann"), named(" Same "), named("  "), named("Jane Doe"), named("ann"),
-                                    named("Same")},
-                                   fn);
+  auto pairs = buildAncillaryPairs(
+      {named("Ann"), named(" Same "), named("  "), named("Jane Doe"), named("ann"), named("Same")}, fn);
   // "Same" gave back its own text, so the later "Same" is a candidate again.
   EXPECT_EQ(calls, 4);
   ASSERT_EQ(pairs.size(), 3u);
@@ -45,32 +44,56 @@ TEST(PairSubstitution, MatchesAcrossRunsAndWritesIntoTheFirst) {
     PairMatching matching;
     std::string expected;
   } cases[] = {
-      {"split over two runs", footer("<w:r><w:t>Jane</w:t></w:r><w:r><w:t xml:space=\"preserve\"> Doe</w:t></w:r>"),
-       {"Jane Doe"}, PairMatching::WholeWords,
+      {"split over two runs",
+       footer("<w:r><w:t>Jane</w:t></w:r><w:r><w:t xml:space=\"preserve\"> Doe</w:t></w:r>"),
+       {"Jane Doe"},
+       PairMatching::WholeWords,
        footer("<w:r><w:t>[R]</w:t></w:r><w:r><w:t xml:space=\"preserve\"></w:t></w:r>")},
-      {"longer pair first", footer("<w:r><w:t>Jane Doe and Jane</w:t></w:r>"), {"Jane", "Jane Doe"},
-       PairMatching::WholeWords, footer("<w:r><w:t>[R] and [R]</w:t></w:r>")},
-      {"ASCII case folded", footer("<w:r><w:t>JANE DOE, \xC3\x89MILE, \xC3\xA9mile</w:t></w:r>"),
-       {"Jane Doe", "\xC3\x89mile"}, PairMatching::WholeWords,
+      {"longer pair first",
+       footer("<w:r><w:t>Jane Doe and Jane</w:t></w:r>"),
+       {"Jane", "Jane Doe"},
+       PairMatching::WholeWords,
+       footer("<w:r><w:t>[R] and [R]</w:t></w:r>")},
+      {"ASCII case folded",
+       footer("<w:r><w:t>JANE DOE, \xC3\x89MILE, \xC3\xA9mile</w:t></w:r>"),
+       {"Jane Doe", "\xC3\x89mile"},
+       PairMatching::WholeWords,
        footer("<w:r><w:t>[R], [R], \xC3\xA9mile</w:t></w:r>")},
-      {"whole words when redacting", footer("<w:r><w:t>Annual report by Ann, ANN_1 and Ann.</w:t></w:r>"), {"Ann"},
-       PairMatching::WholeWords, footer("<w:r><w:t>Annual report by [R], ANN_1 and [R].</w:t></w:r>")},
-      {"anywhere when restoring", footer("<w:r><w:t>Annual</w:t></w:r>"), {"Ann"}, PairMatching::Anywhere,
+      {"whole words when redacting",
+       footer("<w:r><w:t>Annual report by Ann, ANN_1 and Ann.</w:t></w:r>"),
+       {"Ann"},
+       PairMatching::WholeWords,
+       footer("<w:r><w:t>Annual report by [R], ANN_1 and [R].</w:t></w:r>")},
+      {"anywhere when restoring",
+       footer("<w:r><w:t>Annual</w:t></w:r>"),
+       {"Ann"},
+       PairMatching::Anywhere,
        footer("<w:r><w:t>[R]ual</w:t></w:r>")},
-      {"references outside the match stay", footer("<w:r><w:t>A &amp; B: Jane</w:t></w:r>"), {"Jane"},
-       PairMatching::WholeWords, footer("<w:r><w:t>A &amp; B: [R]</w:t></w:r>")},
-      {"not across paragraphs", "<w:p><w:r><w:t>Jane</w:t></w:r></w:p><w:p><w:r><w:t>Doe</w:t></w:r></w:p>",
-       {"Jane Doe"}, PairMatching::WholeWords,
+      {"references outside the match stay",
+       footer("<w:r><w:t>A &amp; B: Jane</w:t></w:r>"),
+       {"Jane"},
+       PairMatching::WholeWords,
+       footer("<w:r><w:t>A &amp; B: [R]</w:t></w:r>")},
+      {"not across paragraphs",
+       "<w:p><w:r><w:t>Jane</w:t></w:r></w:p><w:p><w:r><w:t>Doe</w:t></w:r></w:p>",
+       {"Jane Doe"},
+       PairMatching::WholeWords,
        "<w:p><w:r><w:t>Jane</w:t></w:r></w:p><w:p><w:r><w:t>Doe</w:t></w:r></w:p>"},
       {"inside field instructions, each element alone",
        footer("<w:r><w:instrText> MERGEFIELD Jane &amp; </w:instrText><w:instrText>Doe</w:instrText></w:r>"),
-       {"Jane Doe", "Jane"}, PairMatching::WholeWords,
+       {"Jane Doe", "Jane"},
+       PairMatching::WholeWords,
        footer("<w:r><w:instrText> MERGEFIELD [R] &amp; </w:instrText><w:instrText>Doe</w:instrText></w:r>")},
       {"field instruction words are whole words",
-       footer("<w:r><w:instrText>HYPERLINK \"http://annual.example/Ann\"</w:instrText></w:r>"), {"Ann"},
-       PairMatching::WholeWords, footer("<w:r><w:instrText>HYPERLINK \"http://annual.example/[R]\"</w:instrText></w:r>")},
-      {"a changed instruction is re-escaped", footer("<w:r><w:instrText>&#65;nn &amp;</w:instrText></w:r>"), {"Ann"},
-       PairMatching::WholeWords, footer("<w:r><w:instrText>[R] &amp;</w:instrText></w:r>")},
+       footer("<w:r><w:instrText>HYPERLINK \"http://annual.example/Ann\"</w:instrText></w:r>"),
+       {"Ann"},
+       PairMatching::WholeWords,
+       footer("<w:r><w:instrText>HYPERLINK \"http://annual.example/[R]\"</w:instrText></w:r>")},
+      {"a changed instruction is re-escaped",
+       footer("<w:r><w:instrText>&#65;nn &amp;</w:instrText></w:r>"),
+       {"Ann"},
+       PairMatching::WholeWords,
+       footer("<w:r><w:instrText>[R] &amp;</w:instrText></w:r>")},
   };
   for (const auto& c : cases) {
     std::vector<Entity> entities;
@@ -81,8 +104,8 @@ TEST(PairSubstitution, MatchesAcrossRunsAndWritesIntoTheFirst) {
 
 TEST(PairSubstitution, DistinctReplacementsPerPair) {
   std::string part = footer("<w:r><w:t>Jane Doe and Jane</w:t></w:r>");
-  EXPECT_EQ(rewriteAncillaryXML(part, {named("Jane"), named("Jane Doe")}, table({{"Jane", "J"}, {"Jane Doe", "JD"}}),
-                                PairMatching::WholeWords),
+  EXPECT_EQ(rewriteAncillaryXML(part, {named("Jane"), named("Jane Doe")},
+                                table({{"Jane", "J"}, {"Jane Doe", "JD"}}), PairMatching::WholeWords),
             footer("<w:r><w:t>JD and J</w:t></w:r>"));
 }
 

@@ -3,6 +3,7 @@
 #include "internal/docs/pdf_text.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "internal/docs/extract.h"
 #include "internal/docs/pdf_fonts.h"
@@ -162,6 +163,70 @@ TEST(PdfFonts, ToUnicodeMapsAndGlyphNames) {
       {"uni00660069", "fi"}, {"u1F600", "\xF0\x9F\x98\x80"}, {"f_i", "fi"}, {"a.sc", "a"}, {"eacute.alt", "é"},
       {"nonsense", ""}, {"uniZZZZ", ""}};
   for (auto [name, text] : glyphs) EXPECT_EQ(GlyphNameToUtf8(name), text) << name;
+}
+
+}  // namespace
+}  // namespace ordavix::docs
+
+namespace ordavix::docs {
+namespace {
+
+std::string deflated(const std::string& data, const std::string& dict = "") {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+            static_cast<uLong>(data.size()), 9);
+  packed.resize(size);
+  return "<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode " + dict + ">>\nstream\n" + packed +
+         "\nendstream";
+}
+
+// A one-page PDF whose content stream is `content`, deflated; the page's
+// resources name `form` (deflated too) /X1.
+std::string onePagePdf(const std::string& content, const std::string& form = "") {
+  std::vector<std::string> objs = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << /X1 5 0 R >> >> /Contents 4 0 R >>",
+      deflated(content), deflated(form, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] ")};
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objs.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
+  }
+  std::size_t xref = pdf.size();
+  pdf += "xref\n0 6\n0000000000 65535 f \n";
+  for (auto o : offsets) {
+    std::string n = std::to_string(o);
+    pdf += std::string(10 - n.size(), '0') + n + " 00000 n \n";
+  }
+  pdf += "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+TEST(PdfErrors, ContentThatInflatesPastTheLimitFailsThePage) {
+  testing::TempFolder dir;
+  std::string repeatedForm;
+  for (int i = 0; i < 1100; ++i) repeatedForm += "/X1 Do ";
+  const std::pair<std::string, std::string> bombs[] = {
+      {std::string(104857601, ' '), ""},           // one huge content stream
+      {repeatedForm, std::string(100000, ' ')}};  // a 100 kB form drawn 1100 times
+  for (const auto& [content, form] : bombs) {
+    std::string path = dir.path("bomb.pdf");
+    std::string pdf = onePagePdf(content, form);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(pdf.data(), 1, pdf.size(), f);
+    std::fclose(f);
+    EXPECT_LT(pdf.size(), 1u << 20);  // a small file
+    EXPECT_EQ(ErrorOf([&] { extractPDF(path); }),
+              "pdf " + path + ": could not extract 1 of 1 page(s): page 1: parser panic: decoded content exceeds 104857600 bytes");
+  }
+  std::string path = dir.path("form.pdf");
+  std::string pdf = onePagePdf("/X1 Do /X1 Do", "BT (x) Tj ET");
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(pdf.data(), 1, pdf.size(), f);
+  std::fclose(f);
+  EXPECT_EQ(extractPDF(path), "\n\n");  // no font selected: text objects only
 }
 
 }  // namespace

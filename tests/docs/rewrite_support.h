@@ -1,6 +1,5 @@
 // Helpers of the DOCX rewriting tests: crafted packages written with minizip
-// directly (not through the code under test), reading a package back, and a
-// scratch folder removed after each test.
+// directly (not through the code under test), and reading a package back.
 #pragma once
 
 #include <minizip/zip.h>
@@ -18,6 +17,7 @@
 
 #include "internal/docs/package_limits.h"
 #include "internal/docs/zip_reader.h"
+#include "tests/support/temp_dir.h"
 
 namespace ordavix::docs::rewrite_test {
 
@@ -77,33 +77,12 @@ inline std::string readFileBytes(const fs::path& p) {
   return s.str();
 }
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    char tmpl[] = "/tmp/ordavix-rewrite-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) throw std::runtime_error("mkdtemp");
-    path_ = tmpl;
-  }
-  ~ScratchDir() { fs::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  const fs::path& path() const { return path_; }
-  // Names of the files in the folder, sorted.
-  std::vector<std::string> files() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path path_;
-};
-
 inline const std::string kW = R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
 
 inline std::string wordDocument(const std::string& body) {
   return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-         "<w:document " + kW + "><w:body>" + body + "</w:body></w:document>";
+         "<w:document " +
+         kW + "><w:body>" + body + "</w:body></w:document>";
 }
 
 }  // namespace ordavix::docs::rewrite_test

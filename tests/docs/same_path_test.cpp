@@ -44,7 +44,7 @@ TEST_F(SamePathTest, RecognisesOneFileUnderEverySpelling) {
       {"a.docx", "link.docx", true},
       {"a.docx", "linkdir/a.docx", true},
       {"a.docx", "b.docx", false},
-      {"a.docx", "A.DOCX", false},        // two existing files: compared as files
+      {"a.docx", "A.DOCX", false},  // two existing files: compared as files
       {"a.docx", "NEW.docx", false},
       {"b.docx", "B.docx", true},          // new output differing only in case
       {"b.docx", "linkdir/B.DOCX", true},  // ...inside a linked folder
@@ -65,7 +65,8 @@ TEST_F(SamePathTest, RelativeAndEmptyPaths) {
 
 TEST(SamePathError, IsTheFixedRefusal) {
   Error e = Error::Wrap("redact", ErrOverwritesSource);
-  EXPECT_EQ(e.message(), "redact: output would overwrite the original file: choose a different name or folder");
+  EXPECT_EQ(e.message(),
+            "redact: output would overwrite the original file: choose a different name or folder");
   EXPECT_TRUE(e.Is(kOverwritesSource));
 }
 

@@ -47,10 +47,12 @@ TEST(TextRuns, CountsTabsBreaksAndParagraphEndsOnce) {
       {"<w:p><w:r><w:br/></w:r></w:p>", "\n\n"},
       {"<w:p><w:r><w:br></w:br></w:r></w:p>", "\n\n"},
       {"<w:p><w:r><w:t/></w:r></w:p>", "\n"},
-      {"<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"1\"/><w:tab w:val=\"left\" w:pos=\"2\"/></w:tabs></w:pPr>"
+      {"<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"1\"/><w:tab w:val=\"left\" "
+       "w:pos=\"2\"/></w:tabs></w:pPr>"
        "<w:r><w:t>Name</w:t></w:r></w:p>",
        "\t\tName\n"},
-      {"<w:p><w:r><w:delText>gone</w:delText><w:instrText>PAGE</w:instrText><w:t>kept</w:t></w:r></w:p>", "kept\n"},
+      {"<w:p><w:r><w:delText>gone</w:delText><w:instrText>PAGE</w:instrText><w:t>kept</w:t></w:r></w:p>",
+       "kept\n"},
       {"<w:p><!-- <w:t>x</w:t> --><w:r><w:t>a</w:t></w:r><![CDATA[<w:t>y</w:t>]]><?pi <w:t>?></w:p>", "a\n"},
       {"<w:p><w:r><w:t>a\r\nb</w:t></w:r></w:p>", "a\nb\n"},
       {"<w:p><w:r><w:t>&#x1F600;</w:t></w:r></w:p>", "\xF0\x9F\x98\x80\n"},
@@ -93,8 +95,9 @@ TEST(TextRuns, UnterminatedMarkupNamesItsByte) {
 }
 
 TEST(TextRuns, ElementRangesTakeTheFirstMatchingEndTag) {
-  std::string part = "<w:r><w:instrText xml:space=\"preserve\"> HYPERLINK \"x\" </w:instrText>"
-                     "<w:delText>old</w:delText><w:delText/></w:r>";
+  std::string part =
+      "<w:r><w:instrText xml:space=\"preserve\"> HYPERLINK \"x\" </w:instrText>"
+      "<w:delText>old</w:delText><w:delText/></w:r>";
   auto ranges = findElementTextRanges(part, {"instrText", "delText"});
   ASSERT_EQ(ranges.size(), 2u);
   EXPECT_EQ(contentOf(part, ranges[0]), " HYPERLINK \"x\" ");

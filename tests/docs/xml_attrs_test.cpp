@@ -45,10 +45,11 @@ TEST(XmlAttrs, ScrubsExternalMailAndFileTargets) {
   };
   for (const auto& c : cases) {
     std::string mode = c.mode.empty() ? "" : " TargetMode=\"" + c.mode + "\"";
-    std::string part = R"(<?xml version="1.0"?><Relationships><Relationship Id="rId1" Type="t" Target=")" + c.target +
-                       "\"" + mode + "/></Relationships>";
-    std::string expected = R"(<?xml version="1.0"?><Relationships><Relationship Id="rId1" Type="t" Target=")" +
-                           c.expected + "\"" + mode + "/></Relationships>";
+    std::string part = R"(<?xml version="1.0"?><Relationships><Relationship Id="rId1" Type="t" Target=")" +
+                       c.target + "\"" + mode + "/></Relationships>";
+    std::string expected =
+        R"(<?xml version="1.0"?><Relationships><Relationship Id="rId1" Type="t" Target=")" + c.expected +
+        "\"" + mode + "/></Relationships>";
     EXPECT_EQ(scrubRelationshipTargets(part), expected) << c.target;
   }
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "tests/support/probe_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace ordavix {
 namespace {
@@ -16,12 +16,8 @@ using testing::RunProbe;
 class RedactDocxProbe : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/ordavix-probe-redact-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     fs::copy_file(fs::path(testing::SourceDir()) / "tests/fixtures/docs/lo-letter.docx", dir_ / "in.docx");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string p(const std::string& name) const { return (dir_ / name).string(); }
   std::string write(const std::string& name, const nlohmann::json& j) const {
@@ -38,8 +34,10 @@ class RedactDocxProbe : public ::testing::Test {
     std::string body = textOf("in.docx");
     auto at = body.find(text);
     EXPECT_NE(at, std::string::npos);
-    return write("entities.json", nlohmann::json::array({{{"label", label}, {"text", text}, {"start", at},
-                                                          {"end", at + text.size()}, {"score", 0.9}}}));
+    return write(
+        "entities.json",
+        nlohmann::json::array(
+            {{{"label", label}, {"text", text}, {"start", at}, {"end", at + text.size()}, {"score", 0.9}}}));
   }
   static int count(const std::string& s, const std::string& what) {
     int n = 0;
@@ -47,15 +45,19 @@ class RedactDocxProbe : public ::testing::Test {
     return n;
   }
 
-  fs::path dir_;
+  testing::TempDir tmp_;
+  fs::path dir_{tmp_.path()};
 };
 
 TEST_F(RedactDocxProbe, RedactsWithTheSweepOverTheBody) {
   ASSERT_EQ(count(textOf("in.docx"), "Lindenweg 7"), 2);
   std::string entities = entityFile("Lindenweg 7", "address");
-  std::string side = write("side.json", nlohmann::json::array({{{"label", "location"}, {"text", "Düsseldorf"},
-                                                                {"start", 0}, {"end", 0}, {"score", 1}}}));
-  auto r = RunProbe({"redact-docx", p("in.docx"), p("out.docx"), "--entities", entities, "--ancillary", side});
+  std::string side =
+      write("side.json",
+            nlohmann::json::array(
+                {{{"label", "location"}, {"text", "Düsseldorf"}, {"start", 0}, {"end", 0}, {"score", 1}}}));
+  auto r =
+      RunProbe({"redact-docx", p("in.docx"), p("out.docx"), "--entities", entities, "--ancillary", side});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json({{"written", p("out.docx")}}));
   std::string text = textOf("out.docx");
@@ -71,8 +73,8 @@ TEST_F(RedactDocxProbe, PseudonymisesWithOverrides) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(count(textOf("out.docx"), "[[PII_ADDRESS_001]]"), 2);
   std::string overrides = write("overrides.json", {{"lindenweg 7", "Testweg 1"}});
-  r = RunProbe({"redact-docx", p("in.docx"), p("out2.docx"), "--entities", entities, "--pseudo", "--overrides",
-                overrides});
+  r = RunProbe({"redact-docx", p("in.docx"), p("out2.docx"), "--entities", entities, "--pseudo",
+                "--overrides", overrides});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(count(textOf("out2.docx"), "Testweg 1"), 2);
 }
@@ -82,7 +84,8 @@ TEST_F(RedactDocxProbe, FailuresAndUsage) {
   fs::create_symlink(dir_ / "in.docx", dir_ / "link.docx");
   auto r = RunProbe({"redact-docx", p("in.docx"), p("link.docx"), "--entities", entities});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.lastErrLine(), "redact: output would overwrite the original file: choose a different name or folder");
+  EXPECT_EQ(r.lastErrLine(),
+            "redact: output would overwrite the original file: choose a different name or folder");
   r = RunProbe({"redact-docx", p("in.docx"), p("out.docx")});
   EXPECT_EQ(r.code, 2);
   EXPECT_FALSE(fs::exists(dir_ / "out.docx"));

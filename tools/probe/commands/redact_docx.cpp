@@ -32,8 +32,10 @@ Command redactDocx{
       auto overridesFile = a.value("overrides");
       a.done();
       std::vector<pii::Entity> body = readEntitiesFile(entitiesFile);
-      std::vector<pii::Entity> side = ancillaryFile ? readEntitiesFile(*ancillaryFile) : std::vector<pii::Entity>{};
-      pii::PseudonymOverrides overrides = overridesFile ? readOverrides(*overridesFile) : pii::PseudonymOverrides{};
+      std::vector<pii::Entity> side =
+          ancillaryFile ? readEntitiesFile(*ancillaryFile) : std::vector<pii::Entity>{};
+      pii::PseudonymOverrides overrides =
+          overridesFile ? readOverrides(*overridesFile) : pii::PseudonymOverrides{};
       std::vector<pii::Entity> sweep = pii::SweepMissedOccurrences(docs::ExtractText(src), body);
       if (pseudo) {
         docs::RedactDOCXPseudonymsWithAncillaryAndSweep(src, dst, body, overrides, side, sweep);
@@ -45,11 +47,11 @@ Command redactDocx{
     }};
 
 Command samepath{"samepath", "samepath A B", [](Args& a) {
-  std::string first = a.positional("A");
-  std::string second = a.positional("B");
-  a.done();
-  printJson(docs::SamePath(first, second));
-}};
+                   std::string first = a.positional("A");
+                   std::string second = a.positional("B");
+                   a.done();
+                   printJson(docs::SamePath(first, second));
+                 }};
 
 }  // namespace
 }  // namespace ordavix::probe

@@ -1,5 +1,5 @@
 // The logical text of WordprocessingML parts, and the strictness of the reader.
-#include "internal/docs/xml_text.h"
+#include "internal/docs/document_xml.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"control_character", "<w:p><w:t>\x01</w:t></w:p>", "docx xml: line 1, column 11: not well-formed (invalid token)"},
         ErrorCase{"reference_outside_char_range", "<w:p><w:t>&#0;</w:t></w:p>",
                   "docx xml: line 1, column 11: reference to invalid character number"},
+        ErrorCase{"noncharacter_literal", "<w:p><w:t>\xEF\xBF\xBE</w:t></w:p>", "docx xml: line 1, column 11: not well-formed (invalid token)"},
+        ErrorCase{"noncharacter_reference", "<w:p><w:t>&#xFFFF;</w:t></w:p>",
+                  "docx xml: line 1, column 11: reference to invalid character number"},
+        ErrorCase{"encoded_surrogate", "<w:p><w:t>\xED\xA0\x80</w:t></w:p>", "docx xml: line 1, column 11: not well-formed (invalid token)"},
         ErrorCase{"xml_1_1", "<?xml version=\"1.1\"?><w:p/>", "docx xml: unsupported XML version \"1.1\""},
         ErrorCase{"windows_1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><w:p/>",
                   "docx xml: unsupported encoding \"windows-1252\" (only UTF-8 is read)"},
