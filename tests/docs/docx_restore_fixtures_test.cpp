@@ -77,7 +77,7 @@ struct Fixture {
 
 // Pseudonymises the fixture into dir/<stem>.pseudo.docx and returns the
 // key's map (marker -> original).
-PseudonymToOriginal pseudonymise(const Fixture& f, const ScratchDir& dir) {
+PseudonymToOriginal pseudonymise(const Fixture& f, const ordavix::testing::TempDir& dir) {
   std::vector<std::string> texts{f.body};
   for (const auto& s : f.side) texts.push_back(s.Text);
   std::set<std::string> words = wordsToReplace(texts);
@@ -92,7 +92,7 @@ PseudonymToOriginal pseudonymise(const Fixture& f, const ScratchDir& dir) {
     }
   }
   EXPECT_GT(body.size(), 10u) << f.stem;
-  RedactDOCXPseudonymsWithAncillary(f.source.string(), dir / (f.stem + ".pseudo.docx"), body, {}, side);
+  RedactDOCXPseudonymsWithAncillary(f.source.string(), dir.file(f.stem + ".pseudo.docx"), body, {}, side);
 
   std::vector<pii::Entity> mapped = pii::PickNonOverlapping(body);
   mapped.insert(mapped.end(), side.begin(), side.end());
@@ -130,7 +130,7 @@ int count(const std::string& s, const std::string& what) {
 }
 
 TEST(DocxRestoreFixtures, PseudonymiseRestoreAndUnderlineRealDocuments) {
-  ScratchDir dir;
+  ordavix::testing::TempDir dir;
   std::vector<Fixture> fixtures;
   for (const fs::path& p : readableDocxFixtures()) {
     fixtures.push_back({p, p.stem().string(), ExtractText(p.string()), ExtractAncillaryTexts(p.string())});
@@ -142,11 +142,11 @@ TEST(DocxRestoreFixtures, PseudonymiseRestoreAndUnderlineRealDocuments) {
     SCOPED_TRACE(f.stem);
     std::string before = readFileBytes(f.source);
     PseudonymToOriginal key = pseudonymise(f, dir);
-    std::string pseudo = dir / (f.stem + ".pseudo.docx");
+    std::string pseudo = dir.file(f.stem + ".pseudo.docx");
     ASSERT_NE(ExtractText(pseudo), f.body);
     ASSERT_NE(ExtractText(pseudo).find("[[PII_LOCATION_0"), std::string::npos);
 
-    std::string back = dir / (f.stem + ".back.docx");
+    std::string back = dir.file(f.stem + ".back.docx");
     DepseudonymizeDOCX(pseudo, back, key);
     EXPECT_EQ(ExtractText(back), f.body);
     EXPECT_EQ(sideTexts(ExtractAncillaryTexts(back)), sideTexts(f.side));
@@ -154,12 +154,12 @@ TEST(DocxRestoreFixtures, PseudonymiseRestoreAndUnderlineRealDocuments) {
 
     // The pseudonymised copy lost the deleted text of tracked changes; LibreOffice
     // compares the restored document with a plain rewritten copy.
-    std::string plain = dir / (f.stem + ".plain.docx");
+    std::string plain = dir.file(f.stem + ".plain.docx");
     RedactDOCXWithReplacement(f.source.string(), plain, {}, nullptr);
 
-    std::string copy = dir / (f.stem + ".docx");
+    std::string copy = dir.file(f.stem + ".docx");
     fs::copy_file(f.source, copy);
-    std::string underlined = dir / (f.stem + ".underlined.docx");
+    std::string underlined = dir.file(f.stem + ".underlined.docx");
     fs::copy_file(f.source, underlined);
     std::vector<std::string> terms;  // three of the replaced words
     for (auto it = key.begin(); it != key.end() && terms.size() < 3; ++it) terms.push_back(it->second);
@@ -178,7 +178,7 @@ TEST(DocxRestoreFixtures, PseudonymiseRestoreAndUnderlineRealDocuments) {
     toHtml.push_back(underlined);
   }
 
-  const std::string profile = "-env:UserInstallation=file://" + (dir / "lo-profile");
+  const std::string profile = "-env:UserInstallation=file://" + dir.file("lo-profile");
   auto convert = [&](const std::string& filter, const std::string& outdir,
                      const std::vector<std::string>& files) {
     std::vector<std::string> args{profile, "--headless", "--norestore", "--convert-to",
@@ -187,11 +187,11 @@ TEST(DocxRestoreFixtures, PseudonymiseRestoreAndUnderlineRealDocuments) {
     auto run = RunProgram("/usr/bin/soffice", args, "");
     ASSERT_EQ(run.code, 0) << run.err;
   };
-  convert("txt:Text (encoded):UTF8,LF,,,", dir / "txt", toText);
-  convert("html", dir / "html", toHtml);
+  convert("txt:Text (encoded):UTF8,LF,,,", dir.file("txt"), toText);
+  convert("html", dir.file("html"), toHtml);
   for (const Fixture& f : fixtures) {
     auto view = [&](const std::string& sub, const std::string& name) {
-      return readFileBytes(dir.path() / sub / name);
+      return readFileBytes(dir.file(sub + "/" + name));
     };
     std::string plain = view("txt", f.stem + ".plain.txt");
     ASSERT_FALSE(plain.empty()) << f.stem;

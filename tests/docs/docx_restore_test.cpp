@@ -34,10 +34,10 @@ const PseudonymToOriginal kMap = {
 
 // The restored body part of a one-part package.
 std::string restoreBody(const std::string& body, const PseudonymToOriginal& map = kMap) {
-  ScratchDir dir;
-  writePackage(dir / "in.docx", {{"word/document.xml", wordDocument(body)}});
-  DepseudonymizeDOCX(dir / "in.docx", dir / "out.docx", map);
-  return partOf(dir / "out.docx", "word/document.xml");
+  ordavix::testing::TempDir dir;
+  writePackage(dir.file("in.docx"), {{"word/document.xml", wordDocument(body)}});
+  DepseudonymizeDOCX(dir.file("in.docx"), dir.file("out.docx"), map);
+  return partOf(dir.file("out.docx"), "word/document.xml");
 }
 
 TEST(DepseudonymizeDOCX, RestoresMarkersAsTheyComeBack) {
@@ -72,7 +72,7 @@ TEST(DepseudonymizeDOCX, RestoresMarkersAsTheyComeBack) {
 }
 
 TEST(DepseudonymizeDOCX, RestoresTheTextPartsAndCopiesEverythingElse) {
-  ScratchDir dir;
+  ordavix::testing::TempDir dir;
   const std::string marker = run("[[PII_PERSON_001]]");
   const std::string restored = run("Anna Meier");
   auto part = [](const std::string& root, const std::string& content) {
@@ -95,11 +95,11 @@ TEST(DepseudonymizeDOCX, RestoresTheTextPartsAndCopiesEverythingElse) {
       {"../word/styles.xml", "<w:styles/>"},
       {"word/media/image1.png", std::string("\x89PNG\0[[PII_PERSON_001]]", 23), 0},
   };
-  writePackage(dir / "in.docx", in);
-  std::string before = readFileBytes(dir / "in.docx");
-  DepseudonymizeDOCX(dir / "in.docx", dir / "out.docx", kMap);
+  writePackage(dir.file("in.docx"), in);
+  std::string before = readFileBytes(dir.file("in.docx"));
+  DepseudonymizeDOCX(dir.file("in.docx"), dir.file("out.docx"), kMap);
 
-  auto out = readPackage(dir / "out.docx");
+  auto out = readPackage(dir.file("out.docx"));
   ASSERT_EQ(out.size(), in.size());
   for (std::size_t i = 0; i < in.size(); ++i) {
     const std::string& name = out[i].first;
@@ -111,30 +111,30 @@ TEST(DepseudonymizeDOCX, RestoresTheTextPartsAndCopiesEverythingElse) {
     EXPECT_EQ(out[i].second, want) << name;
   }
   EXPECT_EQ(out[10].first, "word/styles.xml");
-  EXPECT_EQ(readFileBytes(dir / "in.docx"), before);
-  EXPECT_EQ(dir.files(), (std::vector<std::string>{"in.docx", "out.docx"}));
+  EXPECT_EQ(readFileBytes(dir.file("in.docx")), before);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.docx", "out.docx"}));
 }
 
 TEST(DepseudonymizeDOCX, OnlyEmptyPseudonymsRestoreNothing) {
-  ScratchDir dir;
+  ordavix::testing::TempDir dir;
   std::vector<CraftedEntry> in = {{"word/document.xml", wordDocument(paragraph(run("[[PII_PERSON_001]]")))},
                                   {"word/header1.xml", "<w:hdr/>"}};
-  writePackage(dir / "in.docx", in);
-  DepseudonymizeDOCX(dir / "in.docx", dir / "out.docx", {{"", "Anna"}});
-  auto out = readPackage(dir / "out.docx");
+  writePackage(dir.file("in.docx"), in);
+  DepseudonymizeDOCX(dir.file("in.docx"), dir.file("out.docx"), {{"", "Anna"}});
+  auto out = readPackage(dir.file("out.docx"));
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].second, in[0].data);
   EXPECT_EQ(out[1].second, in[1].data);
 }
 
 TEST(DepseudonymizeDOCX, RefusesItsSourceBeforeLookingAtTheMap) {
-  ScratchDir dir;
-  writePackage(dir / "in.docx", {{"word/document.xml", wordDocument("<w:p/>")}});
-  fs::create_symlink(dir / "in.docx", dir / "link.docx");
-  std::string before = readFileBytes(dir / "in.docx");
-  for (std::string dst : {dir / "in.docx", dir / "link.docx", dir / "IN.docx"}) {
+  ordavix::testing::TempDir dir;
+  writePackage(dir.file("in.docx"), {{"word/document.xml", wordDocument("<w:p/>")}});
+  fs::create_symlink(dir.file("in.docx"), dir.file("link.docx"));
+  std::string before = readFileBytes(dir.file("in.docx"));
+  for (std::string dst : {dir.file("in.docx"), dir.file("link.docx"), dir.file("IN.docx")}) {
     try {
-      DepseudonymizeDOCX(dir / "in.docx", dst, {});
+      DepseudonymizeDOCX(dir.file("in.docx"), dst, {});
       ADD_FAILURE() << dst;
     } catch (const Error& e) {
       EXPECT_TRUE(e.Is(kOverwritesSource)) << dst;
@@ -143,7 +143,7 @@ TEST(DepseudonymizeDOCX, RefusesItsSourceBeforeLookingAtTheMap) {
           "depseudonymize: output would overwrite the original file: choose a different name or folder");
     }
   }
-  EXPECT_EQ(readFileBytes(dir / "in.docx"), before);
+  EXPECT_EQ(readFileBytes(dir.file("in.docx")), before);
 }
 
 TEST(DepseudonymizeDOCX, ErrorsLeaveNoOutput) {
@@ -183,28 +183,28 @@ TEST(DepseudonymizeDOCX, ErrorsLeaveNoOutput) {
        "depseudonymize: word/footer1.xml: unterminated comment at byte 19"},
   };
   for (const auto& c : cases) {
-    ScratchDir dir;
+    ordavix::testing::TempDir dir;
     if (c.entries.empty()) {
-      std::ofstream(dir / "in.docx") << "not a zip";
+      std::ofstream(dir.file("in.docx")) << "not a zip";
     } else {
-      writePackage(dir / "in.docx", c.entries);
+      writePackage(dir.file("in.docx"), c.entries);
     }
-    std::ofstream(dir / "out.docx") << "previous output";
-    std::string before = readFileBytes(dir / "in.docx");
-    EXPECT_EQ(errorOf([&] { DepseudonymizeDOCX(dir / "in.docx", dir / "out.docx", c.map); }), c.error)
+    std::ofstream(dir.file("out.docx")) << "previous output";
+    std::string before = readFileBytes(dir.file("in.docx"));
+    EXPECT_EQ(errorOf([&] { DepseudonymizeDOCX(dir.file("in.docx"), dir.file("out.docx"), c.map); }), c.error)
         << c.name;
-    EXPECT_EQ(dir.files(), (std::vector<std::string>{"in.docx", "out.docx"})) << c.name;
-    EXPECT_EQ(readFileBytes(dir / "out.docx"), "previous output") << c.name;
-    EXPECT_EQ(readFileBytes(dir / "in.docx"), before) << c.name;
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.docx", "out.docx"})) << c.name;
+    EXPECT_EQ(readFileBytes(dir.file("out.docx")), "previous output") << c.name;
+    EXPECT_EQ(readFileBytes(dir.file("in.docx")), before) << c.name;
   }
-  ScratchDir dir;
+  ordavix::testing::TempDir dir;
   EXPECT_EQ(errorOf([&] {
-              DepseudonymizeDOCX(dir / "missing.docx", dir / "out.docx", kMap);
+              DepseudonymizeDOCX(dir.file("missing.docx"), dir.file("out.docx"), kMap);
             }).rfind("depseudonymize: open src: open ", 0),
             0u);
-  writePackage(dir / "in.docx", {{"a", "b"}});
+  writePackage(dir.file("in.docx"), {{"a", "b"}});
   EXPECT_EQ(errorOf([&] {
-              DepseudonymizeDOCX(dir / "in.docx", dir / "nofolder/out.docx", kMap);
+              DepseudonymizeDOCX(dir.file("in.docx"), dir.file("nofolder/out.docx"), kMap);
             }).rfind("depseudonymize: create temp: ", 0),
             0u);
 }

@@ -143,35 +143,35 @@ std::vector<CraftedEntry> package() {
 }
 
 TEST(UnderlineTermsInDOCX, RewritesOnlyTheBodyInPlace) {
-  ScratchDir dir;
+  ordavix::testing::TempDir dir;
   auto in = package();
   in.push_back({"../", "dropped"});
-  writePackage(dir / "doc.docx", in);
-  UnderlineTermsInDOCX(dir / "doc.docx", {"Rechtsanwalt"});
-  auto out = readPackage(dir / "doc.docx");
+  writePackage(dir.file("doc.docx"), in);
+  UnderlineTermsInDOCX(dir.file("doc.docx"), {"Rechtsanwalt"});
+  auto out = readPackage(dir.file("doc.docx"));
   ASSERT_EQ(out.size(), 4u);
   EXPECT_EQ(out[1].second, wordDocument("<w:p><w:r>" + RPR + "<w:t>Der Rechtsanwalt</w:t></w:r></w:p>"));
   for (std::size_t i : {0u, 2u, 3u}) {
     EXPECT_EQ(out[i].first, in[i].name);
     EXPECT_EQ(out[i].second, in[i].data) << in[i].name;
   }
-  EXPECT_EQ(dir.files(), std::vector<std::string>{"doc.docx"});
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"doc.docx"});
 
-  std::string once = readFileBytes(dir / "doc.docx");
-  UnderlineTermsInDOCX(dir / "doc.docx", {"Rechtsanwalt"});
-  EXPECT_EQ(readFileBytes(dir / "doc.docx"), once);
+  std::string once = readFileBytes(dir.file("doc.docx"));
+  UnderlineTermsInDOCX(dir.file("doc.docx"), {"Rechtsanwalt"});
+  EXPECT_EQ(readFileBytes(dir.file("doc.docx")), once);
 }
 
 TEST(UnderlineTermsInDOCX, NoTermsLeaveTheFileUntouched) {
-  ScratchDir dir;
-  writePackage(dir / "doc.docx", package());
+  ordavix::testing::TempDir dir;
+  writePackage(dir.file("doc.docx"), package());
   struct stat before {};
-  ASSERT_EQ(stat((dir / "doc.docx").c_str(), &before), 0);
-  std::string bytes = readFileBytes(dir / "doc.docx");
-  UnderlineTermsInDOCX(dir / "doc.docx", {});
+  ASSERT_EQ(stat((dir.file("doc.docx")).c_str(), &before), 0);
+  std::string bytes = readFileBytes(dir.file("doc.docx"));
+  UnderlineTermsInDOCX(dir.file("doc.docx"), {});
   struct stat after {};
-  ASSERT_EQ(stat((dir / "doc.docx").c_str(), &after), 0);
-  EXPECT_EQ(readFileBytes(dir / "doc.docx"), bytes);
+  ASSERT_EQ(stat((dir.file("doc.docx")).c_str(), &after), 0);
+  EXPECT_EQ(readFileBytes(dir.file("doc.docx")), bytes);
   EXPECT_EQ(after.st_ino, before.st_ino);  // not replaced by a rename
 }
 
@@ -211,24 +211,25 @@ TEST(UnderlineTermsInDOCX, FailuresKeepTheFileAsItWas) {
       {"a damaged entry, its error as it is", {}, "zip: checksum error"},
   };
   for (const auto& c : cases) {
-    ScratchDir dir;
+    ordavix::testing::TempDir dir;
     if (c.error == "zip: checksum error") {
-      writeDamagedPackage(dir / "doc.docx");
+      writeDamagedPackage(dir.file("doc.docx"));
     } else if (c.entries.empty()) {
-      std::ofstream(dir / "doc.docx") << "not a zip";
+      std::ofstream(dir.file("doc.docx")) << "not a zip";
     } else {
-      writePackage(dir / "doc.docx", c.entries);
+      writePackage(dir.file("doc.docx"), c.entries);
     }
-    std::string before = readFileBytes(dir / "doc.docx");
-    std::string err = errorOf([&] { UnderlineTermsInDOCX(dir / "doc.docx", {"x"}); });
+    std::string before = readFileBytes(dir.file("doc.docx"));
+    std::string err = errorOf([&] { UnderlineTermsInDOCX(dir.file("doc.docx"), {"x"}); });
     EXPECT_EQ(err.substr(0, c.error.size()), c.error) << c.name << ": " << err;
-    EXPECT_EQ(readFileBytes(dir / "doc.docx"), before) << c.name;
-    EXPECT_EQ(dir.files(), std::vector<std::string>{"doc.docx"}) << c.name;
+    EXPECT_EQ(readFileBytes(dir.file("doc.docx")), before) << c.name;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"doc.docx"}) << c.name;
   }
-  ScratchDir dir;
-  EXPECT_EQ(
-      errorOf([&] { UnderlineTermsInDOCX(dir / "missing.docx", {"x"}); }).rfind("underline: open: open ", 0),
-      0u);
+  ordavix::testing::TempDir dir;
+  EXPECT_EQ(errorOf([&] {
+              UnderlineTermsInDOCX(dir.file("missing.docx"), {"x"});
+            }).rfind("underline: open: open ", 0),
+            0u);
 }
 
 }  // namespace
