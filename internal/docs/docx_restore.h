@@ -52,7 +52,8 @@ bool isTextBearingPart(std::string_view cleanedName);
 // One entity per non-empty pseudonym (Text = the pseudonym, all else empty),
 // in the map's order.
 std::vector<pii::Entity> pseudonymEntities(const PseudonymToOriginal& map);
-// The map's value for the entity's Text, looked up exactly.
+// The map's value for the entity's Text, looked up exactly. The function
+// refers to the map, which must outlive it.
 ReplacementFunc restoreReplacement(const PseudonymToOriginal& map);
 
 }  // namespace ordavix::docs
