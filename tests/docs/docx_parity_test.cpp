@@ -11,7 +11,10 @@
 
 #include "internal/base/unicode.h"
 #include "internal/docs/docx_rewrite.h"
+#include "internal/docs/offset_redaction.h"
 #include "internal/docs/docx_text.h"
+#include "internal/docs/document_xml.h"
+#include "internal/docs/text_runs.h"
 #include "internal/docs/extract.h"
 #include "internal/pii/words.h"
 #include "tests/docs/rewrite_support.h"
@@ -67,6 +70,54 @@ std::string lowerTexts(const std::vector<AncillaryText>& parts) {
   std::string all;
   for (const auto& p : parts) all += p.Part + "\n" + unicode::LowerSimple(p.Text) + "\n";
   return all;
+}
+
+bool isTextPart(const std::string& name) {
+  return name == "word/document.xml" || name.starts_with("word/header") || name.starts_with("word/footer") ||
+         name == "word/footnotes.xml" || name == "word/endnotes.xml" || name == "word/comments.xml";
+}
+
+TEST(DocxParity, ScannerReadsTheExtractedTextOfEveryPart) {
+  int parts = 0;
+  for (const fs::path& fixture : docxFixtures()) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    try {
+      entries = readPackage(fixture.string());
+    } catch (const Error&) {
+      continue;
+    }
+    for (const auto& [name, xml] : entries) {
+      if (!isTextPart(name)) continue;
+      std::string extracted;
+      try {
+        extracted = parseDocumentXML(xml);
+      } catch (const Error&) {
+        continue;  // parts the extraction refuses carry no entities
+      }
+      std::string scanned;
+      findTextRanges(xml, &scanned);
+      EXPECT_EQ(scanned, extracted) << fixture.filename() << " " << name;
+      ++parts;
+    }
+  }
+  EXPECT_GE(parts, 8);
+}
+
+TEST(DocxParity, TruncatedPartsFailCleanly) {
+  std::string xml = partOf((fs::path(ordavix::testing::SourceDir()) / "tests/fixtures/docs/lo-letter.docx").string(),
+                           "word/document.xml");
+  std::string logical;
+  findTextRanges(xml, &logical);
+  pii::Entity e{"word", logical.substr(0, 4), 0, 4, 1, "", ""};
+  for (std::size_t n = 0; n < xml.size(); ++n) {
+    std::string_view cut(xml.data(), n);
+    try {
+      std::string out = rewriteDocumentXMLBytes(cut, std::vector<pii::Entity>{e}, nullptr);
+      EXPECT_LE(out.size(), n + 16);
+    } catch (const Error& err) {
+      EXPECT_EQ(err.message().rfind("scan document.xml: ", 0), 0u) << err.message();
+    }
+  }
 }
 
 TEST(DocxParity, EveryWordUpperCasedLandsOnItsOwnBytes) {

@@ -76,6 +76,7 @@ TEST(DocxRewrite, RedactsBodySidePartsAndScrubsMetadata) {
   RedactDOCXWithAncillaryEntities(dir.file("in.docx"), dir.file("out.docx"), entities, nullptr, {});
 
   EXPECT_EQ(extractDOCX(dir.file("out.docx")), "[REDACTED] met [REDACTED].\nAnnual\n\n");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.docx", "out.docx"}));  // the temporary file was renamed
   std::string doc = partOf(dir.file("out.docx"), "word/document.xml");
   EXPECT_NE(doc.find(R"(w:author="Anonymized" w:date="2024-01-01T00:00:00Z")"), std::string::npos);
   EXPECT_NE(doc.find("<w:delText></w:delText>"), std::string::npos);
