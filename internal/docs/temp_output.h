@@ -1,0 +1,51 @@
+// TempOutput: writes an output file safely beside its destination — a
+// temporary file in the destination's folder, renamed over the destination
+// only when everything has been written, so a failure never leaves a half
+// file and never touches an existing destination.
+//
+//   TempOutput out(destination, ".ordavix-pdf-");   // "create temp: ..." on failure
+//   out.write(bytes, "write pdf");                   // "write pdf: ..." on failure
+//   out.commit();                                    // "rename into place: ..."
+//
+// The temporary file is named <prefix> + a random part and created exclusively
+// (mkstemp, mode 0600, which the output keeps). Until commit() succeeds the
+// destructor closes and removes it. One object per output; not shared between
+// threads.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace ordavix::docs {
+
+class TempOutput {
+ public:
+  // Throws Error "create temp: <cause>".
+  TempOutput(const std::string& destination, std::string_view prefix);
+  ~TempOutput();
+  TempOutput(const TempOutput&) = delete;
+  TempOutput& operator=(const TempOutput&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The open stream (owned by this object; closed by close()/commit()).
+  std::FILE* file() const { return file_; }
+  // Writes all bytes; throws Error "<step>: <cause>".
+  void write(std::string_view bytes, std::string_view step);
+  // Flushes and closes; throws Error "<step>: <cause>".
+  void close(std::string_view step);
+  // Closes (when still open) and renames onto the destination; throws Error
+  // "rename into place: <cause>".
+  void commit();
+
+ private:
+  std::string destination_;
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  bool committed_ = false;
+};
+
+// "permission denied" for EACCES: strerror's text starting in lower case.
+std::string errnoText(int err);
+
+}  // namespace ordavix::docs

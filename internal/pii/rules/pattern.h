@@ -1,0 +1,83 @@
+// Pattern: one compiled rule pattern (RE2 dialect, UTF-8) and the three ways
+// the rules use it.
+//
+//   Pattern p("vinPattern", R"((?i)\bvin\b[:\s]+([A-Z0-9]{17})\b)");   // throws Error if it does not compile
+//   if (p.Test(text)) ...                          // a match anywhere?
+//   std::optional<Match> m = p.Find(text, from);   // first match in text[from:], which counts as a whole text
+//   for (const Match& m : p.FindAll(text)) {       // successive non-overlapping matches
+//     Span g1 = m.group(1);                        // unset when group 1 took no part
+//   }
+//
+// Every offset is a byte offset into the `text` argument. Semantics are RE2's
+// defaults: leftmost-first alternation, ASCII \b \d \s \w, Unicode \p{..}
+// classes and (?i) simple case folding; `^`/`$` only at the ends of the
+// searched text unless (?m).
+//
+// Thread-safety: a Pattern is immutable after construction; any number of
+// threads may match with it at once. A default-constructed Pattern is empty
+// and must be assigned before use (RuleTables does so at start).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace re2 {
+class RE2;
+}
+
+namespace ordavix::pii {
+
+// A half-open byte span; Start < 0 when the group did not take part.
+struct Span {
+  int64_t Start = -1;
+  int64_t End = -1;
+  bool matched() const { return Start >= 0; }
+  friend bool operator==(const Span&, const Span&) = default;
+};
+
+struct Match {
+  int64_t Start = 0;  // byte offset of the whole match
+  int64_t End = 0;
+  std::vector<Span> Groups;  // capturing groups 1..n, in order
+
+  // Group i counted from 1 (0 is the whole match); unset when out of range.
+  Span group(std::size_t i) const;
+};
+
+class Pattern {
+ public:
+  Pattern();
+  // Compiles expr. Throws Error "pattern NAME: RE2's message" when it does not compile.
+  Pattern(std::string name, std::string_view expr);
+  Pattern(Pattern&&) noexcept;
+  Pattern& operator=(Pattern&&) noexcept;
+  ~Pattern();
+
+  const std::string& name() const { return name_; }
+  const std::string& expr() const { return expr_; }
+  int groupCount() const;
+  const re2::RE2& re2() const { return *re_; }
+
+  // Whether the pattern matches anywhere in text.
+  bool Test(std::string_view text) const;
+  // The first match in text[from:], searched as if that slice were the whole
+  // text (its first byte is the start of text for ^ and \b). Offsets are into
+  // text. from past the end gives nothing.
+  std::optional<Match> Find(std::string_view text, std::size_t from = 0) const;
+  // All successive non-overlapping matches from left to right. Each search
+  // resumes at the end of the previous whole match, seeing the text before it
+  // for ^ and \b. An empty match moves on by one character and is dropped
+  // when it starts where the previous match ended.
+  std::vector<Match> FindAll(std::string_view text) const;
+
+ private:
+  std::string name_;
+  std::string expr_;
+  std::unique_ptr<re2::RE2> re_;
+};
+
+}  // namespace ordavix::pii

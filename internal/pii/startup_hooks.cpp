@@ -1,0 +1,7 @@
+#include "internal/pii/startup_hooks.h"
+
+namespace ordavix::pii {
+
+void buildLabelThresholds() {}
+
+}  // namespace ordavix::pii
