@@ -1,15 +1,15 @@
-// mixedLegalText: a deterministic text of about the asked size in four
-// languages, made of letters, judgments, contracts and forms with
-// identifiers of every rule family, for the rule benchmarks.
+// Mixed legal and administrative text in English, German, French and Italian
+// for the rule benchmarks: letters, judgments, contracts and forms with
+// identifiers of every family.
 //
-//   std::string text = ordavix::bench::mixedLegalText(1024 * 1024);
+//   std::string text = benchtext::mixedText(1 << 20);   // about 1 MB, the same every run
 #pragma once
 
 #include <cstddef>
 #include <iterator>
 #include <string>
 
-namespace ordavix::bench {
+namespace benchtext {
 
 // Paragraphs of the kinds of text the rules meet: letters, judgments,
 // contracts and forms, with identifiers of every family. "#" is replaced by
@@ -38,7 +38,7 @@ inline const char* const kParagraphs[] = {
     "disclosed by either party. Token: ghp_a1b2c3d4e5f6g7h8i9j0k1l2m3n4o5p6#7, key: sk_live_1234567890abcdef#.\n",
 };
 
-inline std::string mixedLegalText(std::size_t bytes) {
+inline std::string mixedText(std::size_t bytes) {
   std::string text;
   unsigned seed = 12345;
   for (std::size_t i = 0; text.size() < bytes; ++i) {
@@ -54,4 +54,4 @@ inline std::string mixedLegalText(std::size_t bytes) {
   return text;
 }
 
-}  // namespace ordavix::bench
+}  // namespace benchtext

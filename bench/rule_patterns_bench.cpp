@@ -28,6 +28,8 @@ namespace {
 
 using ordavix::pii::Pattern;
 
+using benchtext::mixedText;
+
 struct Timing {
   const Pattern* pattern;
   double ms;
@@ -47,7 +49,7 @@ int main(int argc, char** argv) {
   auto t0 = std::chrono::steady_clock::now();
   const auto& tables = ordavix::pii::ruleTables();
   auto t1 = std::chrono::steady_clock::now();
-  std::string text = ordavix::bench::mixedLegalText(static_cast<std::size_t>(mb * 1024 * 1024));
+  std::string text = mixedText(static_cast<std::size_t>(mb * 1024 * 1024));
   std::printf("tables built in %.1f ms; text %zu bytes; best of %d runs\n",
               std::chrono::duration<double, std::milli>(t1 - t0).count(), text.size(), runs);
 

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   const double mb = std::atof(arg(argc, argv, "--mb", "1"));
   const int runs = std::max(1, std::atoi(arg(argc, argv, "--runs", "3")));
   const std::string lang = arg(argc, argv, "--lang", "unknown");
-  const std::string text = bench::mixedLegalText(static_cast<std::size_t>(mb * 1024 * 1024));
+  const std::string text = benchtext::mixedText(static_cast<std::size_t>(mb * 1024 * 1024));
   if (const char* out = arg(argc, argv, "--write", nullptr)) {
     std::ofstream(out, std::ios::binary) << text;
     std::printf("wrote %zu bytes to %s\n", text.size(), out);

@@ -10,6 +10,7 @@
 #include "internal/base/error.h"
 #include "internal/pii/detector.h"
 #include "internal/pii/engine_errors.h"
+#include "internal/pii/onnx_session.h"
 #include "internal/pii/rules/pending_steps.h"
 #include "tests/support/span_fixture.h"
 
@@ -114,8 +115,8 @@ TEST_F(DetectorTest, ByteOrderMarkAndCrLfMapBackToTheCallersText) {
   const std::string text = "\xEF\xBB\xBF" "Anna\r\nMüller\r\nwohnt in Zürich\r\n";
   auto found = d->Detect(text);
   expectOffsetsExact(found, text);
-  // The inner carriage return becomes part of the name; the one after it does not.
-  EXPECT_EQ(found, (std::vector<Entity>{person("Anna\r\nMüller", 3), city("Zürich", at(text, "Zürich"))}));
+  // The model's name spans the inner line break; the filter keeps its first line.
+  EXPECT_EQ(found, (std::vector<Entity>{person("Anna", 3), city("Zürich", at(text, "Zürich"))}));
 }
 
 TEST_F(DetectorTest, WindowsOverlapAndMergeInTheCallersOffsets) {
@@ -179,6 +180,7 @@ TEST_F(DetectorTest, CancelledBeforeTheFirstWindow) {
   stop.request_stop();
   std::vector<Progress> progress;
   int partials = 0;
+  const int64_t runsBefore = inferenceTimes().Runs;
   try {
     d->DetectWithEntityProgressCtx(
         stop.get_token(), "Anna Müller " + filler(300), [&](int a, int b) { progress.emplace_back(a, b); },
@@ -190,11 +192,13 @@ TEST_F(DetectorTest, CancelledBeforeTheFirstWindow) {
   }
   EXPECT_THAT(progress, ElementsAre(Progress{0, 3}));
   EXPECT_EQ(partials, 0);
+  EXPECT_EQ(inferenceTimes().Runs, runsBefore);  // no model run at all
 }
 
 TEST_F(DetectorTest, CancelledBetweenWindows) {
   std::stop_source stop;
   std::vector<Progress> progress;
+  const int64_t runsBefore = inferenceTimes().Runs;
   try {
     d->DetectWithEntityProgressCtx(
         stop.get_token(), filler(300),
@@ -208,6 +212,7 @@ TEST_F(DetectorTest, CancelledBetweenWindows) {
     EXPECT_TRUE(e.Is(kCancelled));
   }
   EXPECT_THAT(progress, ElementsAre(Progress{0, 3}, Progress{1, 3}));
+  EXPECT_EQ(inferenceTimes().Runs, runsBefore + 1);  // the first window only
 }
 
 TEST_F(DetectorTest, PartialResultsAfterFirstLastAndEvery500ms) {
@@ -294,7 +299,8 @@ TEST_F(DetectorTest, ModelOnlyAndChunkResults) {
   auto out = d->DetectFromChunkResults("Anna Rossi", {{Entity{"person", "Anna", 0, 4, 0.44, "", ""}},
                                                       {Entity{"person", "Rossi", 0, 5, 0.5, "", ""}}},
                                        {0, 5});
-  EXPECT_EQ(out, (std::vector<Entity>{Entity{"person", "Rossi", 5, 10, 0.5, "", ""}}));
+  // The filter grows the surname over the given name before it.
+  EXPECT_EQ(out, (std::vector<Entity>{Entity{"person", "Anna Rossi", 0, 10, 0.5, "", ""}}));
 }
 
 TEST_F(DetectorTest, SecondaryModelIsAttachedAndForgottenOnClose) {

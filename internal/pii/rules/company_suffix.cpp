@@ -4,9 +4,11 @@
 #include <optional>
 
 #include "internal/base/unicode.h"
+#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/org_blocking.h"
 #include "internal/pii/rules/organisations.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/word_tests.h"
 
 namespace ordavix::pii {
@@ -22,17 +24,17 @@ bool isConnector(std::string_view word) {
       "&", "di", "de", "du", "des", "von", "of", "und", "et", "e", "der", "del", "dei", "della", "y", "and"};
   std::size_t b = 0, e = word.size();
   while (b < e) {
-    unicode::Decoded d = unicode::DecodeAt(word, b);
-    if (unicode::IsLetter(d.cp) || unicode::IsDecimalDigit(d.cp)) break;
+    unicode::Decoded d = decodeAt(word, b);
+    if (isLetterChar(d.cp) || isDigitChar(d.cp)) break;
     b += d.len;
   }
   while (e > b) {
-    unicode::Decoded d = unicode::DecodeBefore(word, e);
-    if (unicode::IsLetter(d.cp) || unicode::IsDecimalDigit(d.cp)) break;
+    unicode::Decoded d = decodeBefore(word, e);
+    if (isLetterChar(d.cp) || isDigitChar(d.cp)) break;
     e -= d.len;
   }
   if (b == e) return word.find_first_not_of('&') == std::string_view::npos && !word.empty();
-  std::string core = unicode::LowerSimple(word.substr(b, e - b));
+  std::string core = lowerText(word.substr(b, e - b));
   for (std::string_view c : kConnectors)
     if (core == c) return true;
   return false;
@@ -101,7 +103,7 @@ bool isSentenceEndingToken(std::string_view word) {
   if (word.size() < 2) return false;
   char last = word.back();
   if (last != '.' && last != '!' && last != '?') return false;
-  return unicode::IsLower(unicode::DecodeBefore(word, word.size() - 1).cp);
+  return isLowerChar(decodeBefore(word, word.size() - 1).cp);
 }
 
 std::vector<Entity> DetectCompaniesBySuffix(std::string_view text, const std::vector<Entity>& entities) {

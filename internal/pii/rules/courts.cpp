@@ -1,6 +1,7 @@
 // Courts: a court word with a connector and a name that holds a Swiss place,
 // and US federal court citations.
 #include "internal/base/unicode.h"
+#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/org_blocking.h"
 #include "internal/pii/rules/organisations.h"
 #include "internal/pii/rules/rule_tables.h"
@@ -48,7 +49,7 @@ std::vector<Entity> DetectCompoundCourts(std::string_view text, const std::vecto
     std::size_t s = static_cast<std::size_t>(m.Start), e = static_cast<std::size_t>(m.End);
     while (e > s && kTrailing.find(text[e - 1]) != std::string_view::npos) --e;
     if (e == s) continue;
-    if (!unicode::IsUpper(unicode::DecodeAt(text, s).cp)) continue;
+    if (!isUpperChar(decodeAt(text, s).cp)) continue;
     if (!namesSwissPlace(text.substr(s, e - s))) continue;
     if (blocks.blocked(static_cast<int64_t>(s), static_cast<int64_t>(e))) continue;
     blocks.add(static_cast<int64_t>(s), static_cast<int64_t>(e));

@@ -5,11 +5,13 @@
 #include <optional>
 
 #include "internal/base/unicode.h"
+#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/filter_rules.h"
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/person_extension.h"
 #include "internal/pii/rules/places.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/validate.h"
 #include "internal/pii/rules/word_tests.h"
 
@@ -23,7 +25,7 @@ bool fullMatch(const Pattern& p, std::string_view s) { return re2::RE2::FullMatc
 
 bool inAny(std::string_view w, std::initializer_list<const WordList*> lists) {
   for (const WordList* l : lists)
-    if (inSortedList(*l, w)) return true;
+    if (inList(*l, w)) return true;
   return false;
 }
 
@@ -61,7 +63,7 @@ bool droppedAsName(const Entity& e, std::string_view t, const std::string& w, st
   if (isLikelyGenericRolePhrase(t) || allWordsAreNoise(t)) return true;
 
   std::size_t words = countWords(t);
-  if (isAllLowercase(t) && e.Start > 2 && (words >= 2 || !inSortedList(tables.orgKeywords, w))) return true;
+  if (isAllLowercase(t) && e.Start > 2 && (words >= 2 || !inList(tables.orgKeywords, w))) return true;
   if (words == 1 && isSentenceStart(e.Start, text) && inAny(w, {&tables.stopWords, &tables.genericNouns}))
     return true;
   if (isAllCapsHeadingWord(text, e, headings)) return true;
@@ -69,10 +71,10 @@ bool droppedAsName(const Entity& e, std::string_view t, const std::string& w, st
 }
 
 // Steps 1 to 25 for one entity: the entity to validate, or nullopt when dropped.
-std::optional<Entity> screen(Entity e, const std::vector<Entity>& all, std::string_view text,
+std::optional<Entity> screen(Entity e, const AmountOverlapIndex& others, std::string_view text,
                              std::string_view lang, LowercaseWordIndex& headings) {
   const RuleTables& tables = ruleTables();
-  std::string label = unicode::LowerSimple(e.Label);
+  std::string label = lowerText(e.Label);
   if (contains(tables.dateLikeLabels, label)) {
     e.Label = "date";
     label = "date";
@@ -89,7 +91,7 @@ std::optional<Entity> screen(Entity e, const std::vector<Entity>& all, std::stri
   // Short addresses are noise, except a Swiss place named after a
   // preposition ("nach Bern", "in Chur"), which is what the place rule finds.
   if (label == "address" && t.size() <= 5 && !isSwissPlaceAfterPreposition(text, e)) return std::nullopt;
-  if (label == "amount" && (isLegalCitationNumber(text, e) || isAmountOverlappingOtherEntity(all, e)))
+  if (label == "amount" && (isLegalCitationNumber(text, e) || others.overlaps(e)))
     return std::nullopt;
   if (nameish && isStandaloneCitationPrefix(text, e)) return std::nullopt;
   if (nameish && countWords(t) > 12) return std::nullopt;
@@ -121,10 +123,10 @@ std::optional<Entity> screen(Entity e, const std::vector<Entity>& all, std::stri
 
   if (isOnlyPunctuation(t)) return std::nullopt;
   std::string field = stripFormFieldLabel(t);
-  if (!field.empty() && inSortedList(tables.formFieldLabelWords, unicode::LowerSimple(field))) return std::nullopt;
+  if (!field.empty() && inList(tables.formFieldLabelWords, lowerText(field))) return std::nullopt;
 
   const std::string w = normaliseWord(t);
-  if (inSortedList(tables.titleWords, w)) return std::nullopt;
+  if (inList(tables.titleWords, w)) return std::nullopt;
   std::string unelided = stripElidedArticle(w);
   if (unelided != w &&
       inAny(unelided, {&tables.titleWords, &tables.roleNouns, &tables.genericOrgWords, &tables.genericNouns}))
@@ -135,14 +137,14 @@ std::optional<Entity> screen(Entity e, const std::vector<Entity>& all, std::stri
                            &tables.bracketedMarkPattern, &tables.functionWordPattern})
     if (fullMatch(*p, t)) return std::nullopt;
 
-  if ((label == "location" || label == "address") && countWords(t) == 1 && inSortedList(tables.genericPlaceWords, w))
+  if ((label == "location" || label == "address") && countWords(t) == 1 && inList(tables.genericPlaceWords, w))
     return std::nullopt;
 
-  std::string lower = unicode::LowerSimple(t);
-  if (inSortedList(tables.formFieldLabelWords, w) || inSortedList(tables.formFieldLabelWords, lower))
+  std::string lower = lowerText(t);
+  if (inList(tables.formFieldLabelWords, w) || inList(tables.formFieldLabelWords, lower))
     return std::nullopt;
   std::string unprefixed = stripLeadingNoise(lower);
-  if (unprefixed != lower && inSortedList(tables.formFieldLabelWords, unprefixed)) return std::nullopt;
+  if (unprefixed != lower && inList(tables.formFieldLabelWords, unprefixed)) return std::nullopt;
 
   if (inAny(w, {&tables.stopWords, &tables.elidedArticles})) return std::nullopt;
   if (nameish && droppedAsName(e, t, w, text, headings)) return std::nullopt;
@@ -156,8 +158,9 @@ std::vector<Entity> FilterFalsePositivesWithLang(const std::vector<Entity>& enti
   std::vector<Entity> kept;
   kept.reserve(entities.size());
   LowercaseWordIndex headings(text);
+  const AmountOverlapIndex others(entities);  // over the whole input, not the entities kept so far
   for (const Entity& candidate : entities) {
-    std::optional<Entity> e = screen(candidate, entities, text, lang, headings);
+    std::optional<Entity> e = screen(candidate, others, text, lang, headings);
     if (e && validateEntity(*e)) kept.push_back(std::move(*e));
   }
   return kept;

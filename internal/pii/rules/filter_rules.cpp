@@ -1,10 +1,15 @@
 #include "internal/pii/rules/filter_rules.h"
 
 #include <algorithm>
+#include <climits>
+#include <utility>
 
 #include "internal/base/unicode.h"
+#include "internal/pii/rules/text_scan.h"
+#include "internal/pii/rules/gazetteer_search.h"
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/word_tests.h"
 
 namespace ordavix::pii {
@@ -33,7 +38,7 @@ void keepTrimmedPrefix(Entity& e, std::size_t cut) {
 }  // namespace
 
 bool labelIsNameish(std::string_view label) {
-  std::string l = unicode::LowerSimple(label);
+  std::string l = lowerText(label);
   return l.find("person") != std::string::npos || l.find("organ") != std::string::npos ||
          l.find("compan") != std::string::npos;
 }
@@ -53,7 +58,7 @@ Entity trimAtPhraseBoundary(std::string_view lang, Entity e) {
     if (i == s.size()) break;
     std::size_t start = i;
     while (i < s.size() && !isSpaceOrTab(s[i])) ++i;
-    if (inSortedList(*list, normaliseWord(s.substr(start, i - start)))) {
+    if (inList(*list, normaliseWord(s.substr(start, i - start)))) {
       e.Text.resize(g);
       e.End = e.Start + static_cast<int64_t>(g);
       return e;
@@ -68,7 +73,7 @@ Entity trimAtPunctBoundary(Entity e) {
   std::string_view s = e.Text;
   std::size_t cut = std::string_view::npos;
   std::size_t c = s.find(", ");
-  if (c != std::string_view::npos && c >= 1 && c + 2 < s.size() && unicode::IsLower(unicode::DecodeAt(s, c + 2).cp))
+  if (c != std::string_view::npos && c >= 1 && c + 2 < s.size() && isLowerChar(decodeAt(s, c + 2).cp))
     cut = c;
   for (std::size_t i = 1; i + 1 < s.size() && i < cut; ++i) {
     if (s[i] == '.' && s[i + 1] == ' ' && !isAsciiLetter(s[i - 1])) {
@@ -86,21 +91,21 @@ Entity stripLeadingRoleNoun(Entity e) {
   std::vector<std::string_view> words = fieldWords(e.Text);
   if (words.size() < 2) return e;
   std::size_t a = 0;
-  if (inSortedList(t.articleWords, normaliseWord(words[0]))) {
+  if (inList(t.articleWords, normaliseWord(words[0]))) {
     if (words.size() < 3) return e;
     a = 1;
   }
   std::string r = normaliseWord(words[a]);
-  if (!inSortedList(t.roleNouns, r)) {
+  if (!inList(t.roleNouns, r)) {
     std::string s = stripElidedArticle(r);
-    if (s == r || !inSortedList(t.roleNouns, s)) return e;
+    if (s == r || !inList(t.roleNouns, s)) return e;
   }
   std::string_view name = words[a + 1];
   if (!startsUpper(name)) return e;
   std::string n = normaliseWord(name);
   for (const WordList* l : {&t.articleWords, &t.roleNouns, &t.titleWords, &t.genericOrgWords, &t.genericNouns,
                             &t.stopWords})
-    if (inSortedList(*l, n)) return e;
+    if (inList(*l, n)) return e;
 
   std::string_view s = e.Text;
   std::size_t i = 0;
@@ -121,14 +126,14 @@ bool firstWordIsRoleNoun(std::string_view phrase) {
   std::vector<std::string_view> words = fieldWords(phrase);
   if (words.size() < 2) return false;
   std::string w = normaliseWord(words[0]);
-  if (inSortedList(t.articleWords, w)) w = normaliseWord(words[1]);
-  if (!inSortedList(t.roleNouns, w)) {
+  if (inList(t.articleWords, w)) w = normaliseWord(words[1]);
+  if (!inList(t.roleNouns, w)) {
     std::string s = stripElidedArticle(w);
     if (s == w) return false;
-    if (!inSortedList(t.roleNouns, s) && !inSortedList(t.titleWords, s)) return false;
+    if (!inList(t.roleNouns, s) && !inList(t.titleWords, s)) return false;
   }
   if (isKnownCanonicalOrg(phrase)) return false;
-  std::string lower = unicode::LowerSimple(phrase);
+  std::string lower = lowerText(phrase);
   for (const std::string& p : t.courtRolePhrases)
     if (lower.starts_with(p)) return false;
   return true;
@@ -140,7 +145,7 @@ bool isAllPronouns(std::string_view phrase) {
   if (words.empty()) return false;
   for (std::string_view word : words) {
     std::string w = normaliseWord(word);
-    if (!w.empty() && !inSortedList(t.pronounWords, w)) return false;
+    if (!w.empty() && !inList(t.pronounWords, w)) return false;
   }
   return true;
 }
@@ -158,17 +163,23 @@ bool isLegalCitationNumber(std::string_view text, const Entity& e) {
   int64_t from = std::clamp<int64_t>(e.Start - 60, 0, size);
   int64_t to = std::clamp<int64_t>(e.End + 60, 0, size);
   if (to <= from) return false;
-  std::string window = unicode::LowerSimple(text.substr(from, to - from));
-  for (const std::string& marker : ruleTables().legalCitationMarkers)
-    if (window.find(marker) != std::string::npos) return true;
-  return false;
+  // Any marker anywhere in the window: one pass over it for all markers.
+  static const GazetteerSearch markers(ruleTables().legalCitationMarkers);
+  return !markers.Find(lowerText(text.substr(from, to - from))).empty();
 }
 
+namespace {
+bool isMoneyOrOrganisation(std::string_view label) {
+  std::string l = lowerText(label);
+  return l == "money" || l == "organization" || l == "organisation" || l == "company name";
+}
+}  // namespace
+
 bool isAmountOverlappingOtherEntity(const std::vector<Entity>& entities, const Entity& e) {
+  // The amount itself and its duplicates are labelled "amount", which is no
+  // money or organisation label, so they never count.
   for (const Entity& o : entities) {
-    std::string label = unicode::LowerSimple(o.Label);
-    if (o.Start == e.Start && o.End == e.End && label == "amount") continue;
-    if (label != "money" && label != "organization" && label != "organisation" && label != "company name") continue;
+    if (!isMoneyOrOrganisation(o.Label)) continue;
     bool contains = o.Start <= e.Start && e.End <= o.End;
     bool overlaps = e.Start < o.End && o.Start < e.End;
     if (contains || overlaps) return true;
@@ -176,9 +187,33 @@ bool isAmountOverlappingOtherEntity(const std::vector<Entity>& entities, const E
   return false;
 }
 
+AmountOverlapIndex::AmountOverlapIndex(const std::vector<Entity>& entities) {
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  for (const Entity& o : entities)
+    if (isMoneyOrOrganisation(o.Label)) spans.emplace_back(o.Start, o.End);
+  std::sort(spans.begin(), spans.end());
+  int64_t maxEnd = INT64_MIN;
+  for (const auto& [start, end] : spans) {
+    starts_.push_back(start);
+    maxEnd = std::max(maxEnd, end);
+    maxEnds_.push_back(maxEnd);
+  }
+}
+
+bool AmountOverlapIndex::overlaps(const Entity& e) const {
+  // Largest End among the spans starting before `limit` (or at it, when inclusive).
+  auto maxEndBefore = [&](int64_t limit, bool inclusive) {
+    auto it = inclusive ? std::upper_bound(starts_.begin(), starts_.end(), limit)
+                        : std::lower_bound(starts_.begin(), starts_.end(), limit);
+    return it == starts_.begin() ? INT64_MIN : maxEnds_[static_cast<std::size_t>(it - starts_.begin()) - 1];
+  };
+  // o overlaps e: o.Start < e.End and o.End > e.Start; o contains e: o.Start <= e.Start and o.End >= e.End.
+  return maxEndBefore(e.End, false) > e.Start || maxEndBefore(e.Start, true) >= e.End;
+}
+
 bool isStandaloneCitationPrefix(std::string_view text, const Entity& e) {
   if (text.empty()) return false;
-  std::string key = unicode::LowerSimple(unicode::TrimWhiteSpace(e.Text));
+  std::string key = lowerText(unicode::TrimWhiteSpace(e.Text));
   if (!contains(ruleTables().citationWords, key)) return false;
   if (e.End < 0 || e.End > static_cast<int64_t>(text.size())) return false;
   std::size_t i = static_cast<std::size_t>(e.End);

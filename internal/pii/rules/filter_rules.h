@@ -37,6 +37,18 @@ bool hasColonFollowedByPronoun(std::string_view phrase);
 bool isLegalCitationNumber(std::string_view text, const Entity& e);
 // Another money or organisation entity overlaps the amount.
 bool isAmountOverlappingOtherEntity(const std::vector<Entity>& entities, const Entity& e);
+
+// The same answer as isAmountOverlappingOtherEntity for one list, with the
+// money and organisation spans sorted once (logarithmic per question).
+class AmountOverlapIndex {
+ public:
+  explicit AmountOverlapIndex(const std::vector<Entity>& entities);
+  bool overlaps(const Entity& e) const;
+
+ private:
+  std::vector<int64_t> starts_;   // ascending
+  std::vector<int64_t> maxEnds_;  // maxEnds_[i]: the largest End among the first i + 1
+};
 // The entity is only a citation word followed by an Arabic or Roman number.
 bool isStandaloneCitationPrefix(std::string_view text, const Entity& e);
 

@@ -4,10 +4,14 @@
 //   OrgBlocking blocks(entities, OrgBlocking::kStrictInside);
 //   if (!blocks.blocked(s, e)) { ...; blocks.add(s, e); }
 //
-// Byte offsets. One instance per detector call.
+// Byte offsets. One instance per detector call. The ranges are kept by
+// start so that a test looks only at the ranges that can touch the
+// candidate, and picks the earliest of them in list order.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "internal/pii/entity.h"
@@ -28,13 +32,17 @@ class OrgBlocking {
   // The first range that lies inside [s, e) (as Inside allows) unblocks the
   // candidate; the first that overlaps it blocks it; no such range, not blocked.
   bool blocked(int64_t s, int64_t e) const;
-  void add(int64_t s, int64_t e) { ranges_.push_back({s, e}); }
+  void add(int64_t s, int64_t e);
 
  private:
   struct Range {
-    int64_t start, end;
+    int64_t end;
+    std::size_t order;  // position in the list
   };
-  std::vector<Range> ranges_;
+  std::multimap<int64_t, Range> byStart_;
+  std::vector<std::pair<int64_t, Range>> inverted_;  // End < Start: may count as inside from anywhere
+  std::size_t size_ = 0;
+  int64_t maxLength_ = 0;
   Inside inside_;
 };
 

@@ -1,6 +1,7 @@
 // Swiss and US public bodies: full names from the gazetteers (any letter case
 // after a capital first letter), then the case-sensitive acronyms.
 #include "internal/base/unicode.h"
+#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/gazetteer_search.h"
 #include "internal/pii/rules/org_blocking.h"
 #include "internal/pii/rules/organisations.h"
@@ -39,7 +40,7 @@ std::vector<Entity> detectBodies(std::string_view text, const std::vector<Entity
     for (std::size_t s : occ.of(n)) {
       std::size_t e = s + length;
       if (wordCharBefore(text, s) || wordCharAt(text, e)) continue;
-      if (!unicode::IsUpper(unicode::DecodeAt(text, s).cp)) continue;
+      if (!isUpperChar(decodeAt(text, s).cp)) continue;
       take(s, e, 0.9);
     }
   }

@@ -1,8 +1,10 @@
 #include "internal/pii/rules/person_extension.h"
 
 #include "internal/base/unicode.h"
+#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/word_tests.h"
 
 namespace ordavix::pii {
@@ -13,7 +15,7 @@ bool fits(std::string_view text, const Entity& e) {
   return e.Start >= 0 && e.Start <= e.End && e.End <= static_cast<int64_t>(text.size());
 }
 
-bool isPerson(const Entity& e) { return unicode::LowerSimple(e.Label) == "person"; }
+bool isPerson(const Entity& e) { return lowerText(e.Label) == "person"; }
 
 void setSpan(std::string_view text, Entity& e, std::size_t start, std::size_t end) {
   e.Start = static_cast<int64_t>(start);
@@ -22,7 +24,7 @@ void setSpan(std::string_view text, Entity& e, std::size_t start, std::size_t en
 }
 
 bool upperAt(std::string_view text, std::size_t at) {
-  return at < text.size() && unicode::IsUpper(unicode::DecodeAt(text, at).cp);
+  return at < text.size() && isUpperChar(decodeAt(text, at).cp);
 }
 
 // End of the word that starts at `from`: the first byte of `stops`, or the text's end.
@@ -52,12 +54,12 @@ Entity extendPersonWithTitle(std::string_view text, Entity e) {
     if (start == end) break;
     std::string_view word = text.substr(start, end - start);
     std::string f = normaliseWord(word);
-    if (inSortedList(t.titleWords, f) && !inSortedList(t.roleNouns, f)) {
+    if (inList(t.titleWords, f) && !inList(t.roleNouns, f)) {
       setSpan(text, e, start, static_cast<std::size_t>(e.End));
       continue;
     }
-    if (startsUpper(word) && countWords(e.Text) == 1 && !inSortedList(t.articleWords, f) &&
-        !inSortedList(t.pronounWords, f) && !inSortedList(t.roleNouns, f))
+    if (startsUpper(word) && countWords(e.Text) == 1 && !inList(t.articleWords, f) &&
+        !inList(t.pronounWords, f) && !inList(t.roleNouns, f))
       setSpan(text, e, start, static_cast<std::size_t>(e.End));
     break;
   }
@@ -81,7 +83,7 @@ Entity extendPersonWithSurname(std::string_view text, Entity e) {
   if (!isPerson(e) || !fits(text, e)) return e;
   const RuleTables& t = ruleTables();
   std::vector<std::string_view> words = fieldWords(e.Text);
-  if (words.empty() || !inSortedList(t.titleWords, normaliseWord(words[0]))) return e;
+  if (words.empty() || !inList(t.titleWords, normaliseWord(words[0]))) return e;
   std::size_t end = static_cast<std::size_t>(e.End);
   if (end >= text.size() || text[end] != ' ' || !upperAt(text, end + 1)) return e;
   static constexpr std::string_view kStops{" \t\n.,!\"()[]/:;?"};
@@ -90,7 +92,7 @@ Entity extendPersonWithSurname(std::string_view text, Entity e) {
   std::string w = normaliseWord(text.substr(end + 1, wEnd - end - 1));
   for (const WordList* l : {&t.articleWords, &t.roleNouns, &t.titleWords, &t.genericOrgWords, &t.genericNouns,
                             &t.stopWords, &t.pronounWords})
-    if (inSortedList(*l, w)) return e;
+    if (inList(*l, w)) return e;
   setSpan(text, e, static_cast<std::size_t>(e.Start), wEnd);
   return e;
 }

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "internal/base/unicode.h"
+#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/word_tests.h"
 
 namespace ordavix::pii {
@@ -25,14 +27,14 @@ std::size_t asciiDigits(std::string_view t) {
 template <typename Pred>
 bool anyChar(std::string_view t, Pred pred) {
   for (std::size_t i = 0; i < t.size();) {
-    unicode::Decoded d = unicode::DecodeAt(t, i);
+    unicode::Decoded d = decodeAt(t, i);
     if (pred(d.cp)) return true;
     i += d.len;
   }
   return false;
 }
 
-bool hasLetter(std::string_view t) { return anyChar(t, [](char32_t c) { return unicode::IsLetter(c); }); }
+bool hasLetter(std::string_view t) { return anyChar(t, [](char32_t c) { return isLetterChar(c); }); }
 
 }  // namespace
 
@@ -88,9 +90,9 @@ bool validateIDNumber(std::string_view t) {
   std::size_t alnum = 0;
   bool digit = false;
   for (std::size_t i = 0; i < t.size();) {
-    unicode::Decoded d = unicode::DecodeAt(t, i);
-    bool isDigit = unicode::IsDecimalDigit(d.cp);
-    if (isDigit || unicode::IsLetter(d.cp)) ++alnum;
+    unicode::Decoded d = decodeAt(t, i);
+    bool isDigit = isDigitChar(d.cp);
+    if (isDigit || isLetterChar(d.cp)) ++alnum;
     digit = digit || isDigit;
     i += d.len;
   }
@@ -98,7 +100,7 @@ bool validateIDNumber(std::string_view t) {
 }
 
 bool validateDate(std::string_view t) {
-  return anyChar(t, [](char32_t c) { return unicode::IsDecimalDigit(c); });
+  return anyChar(t, [](char32_t c) { return isDigitChar(c); });
 }
 
 bool validatePerson(std::string_view t) { return hasLetter(t); }
@@ -111,7 +113,7 @@ bool validateAddress(std::string_view t) {
   if (words.size() == 2 && words[0].size() == 4 && asciiDigits(words[0]) == 4) {
     const RuleTables& tables = ruleTables();
     std::string w = normaliseWord(words[1]);
-    if (inSortedList(tables.stopWords, w) || inSortedList(tables.genericNouns, w)) return false;
+    if (inList(tables.stopWords, w) || inList(tables.genericNouns, w)) return false;
   }
   return true;
 }
@@ -119,7 +121,7 @@ bool validateAddress(std::string_view t) {
 bool validateEntity(const Entity& e) {
   std::string_view t = unicode::TrimWhiteSpace(e.Text);
   if (t.empty()) return false;
-  std::string label = unicode::LowerSimple(e.Label);
+  std::string label = lowerText(e.Label);
   if (label == "date") return validateDate(t);
   if (label == "iban") return validateIBAN(t);
   if (label == "email" || label == "email address")

@@ -1,18 +1,19 @@
 #include "internal/pii/rules/word_tests.h"
 
 #include "internal/base/unicode.h"
+#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/word_lookup.h"
 
 namespace ordavix::pii {
 
 namespace {
 
-using unicode::DecodeAt;
 
 bool inAny(std::string_view w, std::initializer_list<const WordList*> lists) {
   for (const WordList* l : lists)
-    if (inSortedList(*l, w)) return true;
+    if (inList(*l, w)) return true;
   return false;
 }
 
@@ -20,11 +21,12 @@ bool inAny(std::string_view w, std::initializer_list<const WordList*> lists) {
 
 std::vector<WordSpan> fieldSpans(std::string_view text) {
   std::vector<WordSpan> out;
+  out.reserve(8);
   std::size_t i = 0, start = 0;
   bool inWord = false;
   while (i < text.size()) {
-    unicode::Decoded d = DecodeAt(text, i);
-    bool space = d.valid && unicode::IsWhiteSpace(d.cp);
+    unicode::Decoded d = decodeAt(text, i);
+    bool space = d.valid && isSpaceChar(d.cp);
     if (space && inWord) {
       out.push_back({start, i});
       inWord = false;
@@ -44,18 +46,29 @@ std::vector<std::string_view> fieldWords(std::string_view text) {
   return out;
 }
 
-std::size_t countWords(std::string_view text) { return fieldSpans(text).size(); }
+std::size_t countWords(std::string_view text) {
+  std::size_t n = 0;
+  bool inWord = false;
+  for (std::size_t i = 0; i < text.size();) {
+    unicode::Decoded d = decodeAt(text, i);
+    bool space = d.valid && isSpaceChar(d.cp);
+    if (!space && !inWord) ++n;
+    inWord = !space;
+    i += d.len;
+  }
+  return n;
+}
 
-bool startsUpper(std::string_view s) { return !s.empty() && unicode::IsUpper(DecodeAt(s, 0).cp); }
+bool startsUpper(std::string_view s) { return !s.empty() && isUpperChar(decodeAt(s, 0).cp); }
 
 std::size_t charCount(std::string_view s) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); i += DecodeAt(s, i).len) ++n;
+  for (std::size_t i = 0; i < s.size(); i += decodeAt(s, i).len) ++n;
   return n;
 }
 
 std::string stripElidedArticle(std::string_view word) {
-  std::string lower = unicode::LowerSimple(word);
+  std::string lower = lowerText(word);
   for (const std::string& prefix : ruleTables().elidedArticlePrefixes)
     if (lower.starts_with(prefix)) return lower.substr(prefix.size());
   return lower;
@@ -63,8 +76,8 @@ std::string stripElidedArticle(std::string_view word) {
 
 bool hasNonLetter(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    unicode::Decoded d = DecodeAt(text, i);
-    if (!unicode::IsLetter(d.cp)) return true;
+    unicode::Decoded d = decodeAt(text, i);
+    if (!isLetterChar(d.cp)) return true;
     i += d.len;
   }
   return false;
@@ -72,8 +85,8 @@ bool hasNonLetter(std::string_view text) {
 
 bool isOnlyPunctuation(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    unicode::Decoded d = DecodeAt(text, i);
-    if (unicode::IsLetter(d.cp) || unicode::IsDecimalDigit(d.cp)) return false;
+    unicode::Decoded d = decodeAt(text, i);
+    if (isLetterChar(d.cp) || isDigitChar(d.cp)) return false;
     i += d.len;
   }
   return true;
@@ -82,9 +95,9 @@ bool isOnlyPunctuation(std::string_view text) {
 bool hasCamelCase(std::string_view text) {
   bool prevLower = false;
   for (std::size_t i = 0; i < text.size();) {
-    unicode::Decoded d = DecodeAt(text, i);
-    if (prevLower && unicode::IsUpper(d.cp)) return true;
-    prevLower = unicode::IsLower(d.cp);
+    unicode::Decoded d = decodeAt(text, i);
+    if (prevLower && isUpperChar(d.cp)) return true;
+    prevLower = isLowerChar(d.cp);
     i += d.len;
   }
   return false;
@@ -121,9 +134,9 @@ std::size_t trimLeadingNoise(std::string_view text) {
     std::string_view word = text.substr(spans[i].start, spans[i].end - spans[i].start);
     std::string w = normaliseWord(word);
     if (inAny(w, {&t.titleWords, &t.orgKeywords, &t.genericOrgWords, &t.articleWords})) break;
-    bool stop = inSortedList(t.stopWords, w);
+    bool stop = inList(t.stopWords, w);
     if (startsUpper(word) && !stop) break;
-    if (!stop && !inSortedList(t.genericNouns, w)) break;
+    if (!stop && !inList(t.genericNouns, w)) break;
   }
   return i == 0 ? 0 : spans[i].start;
 }
@@ -160,7 +173,7 @@ std::string stripLeadingNoise(std::string_view text) {
 std::string stripFormFieldLabel(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0) {
-    unicode::Decoded d = unicode::DecodeBefore(text, end);
+    unicode::Decoded d = decodeBefore(text, end);
     char32_t c = d.cp;
     bool strip = c == U':' || c == U'_' || c == U'\u2013' || c == U'\u2014' || c == U'-' || c == U'.' ||
                  c == U' ' || c == U'\t';
@@ -181,7 +194,7 @@ bool isLikelyGenericRolePhrase(std::string_view phrase) {
   bool allPronouns = true;
   for (std::string_view w : words) {
     norm.push_back(normaliseWord(w));
-    if (!inSortedList(t.pronounWords, norm.back())) allPronouns = false;
+    if (!inList(t.pronounWords, norm.back())) allPronouns = false;
   }
   if (allPronouns) return true;
   if (words.size() == 1) return false;
@@ -202,7 +215,7 @@ bool isLikelyGenericRolePhrase(std::string_view phrase) {
   if (!generic) return false;
   for (std::size_t i = first; i < words.size(); ++i) {
     if (!startsUpper(words[i])) continue;
-    if (inSortedList(t.orgKeywords, norm[i]) || !inSortedList(t.genericNouns, norm[i])) return false;
+    if (inList(t.orgKeywords, norm[i]) || !inList(t.genericNouns, norm[i])) return false;
   }
   return true;
 }
@@ -231,8 +244,8 @@ bool isKnownCanonicalOrg(std::string_view phrase) {
     all.insert(all.end(), t.sortedSwissOrgs.begin(), t.sortedSwissOrgs.end());
     return stringSet(std::move(all));
   }();
-  std::string key = unicode::LowerSimple(unicode::TrimWhiteSpace(phrase));
-  return !key.empty() && inSortedList(names, key);
+  std::string key = lowerText(unicode::TrimWhiteSpace(phrase));
+  return !key.empty() && inList(names, key);
 }
 
 namespace {
@@ -242,7 +255,7 @@ std::string foldKey(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
-    unicode::Decoded d = DecodeAt(s, i);
+    unicode::Decoded d = decodeAt(s, i);
     if (!d.valid) {
       out.push_back(s[i]);
     } else {
@@ -270,10 +283,10 @@ struct LetterCases {
 LetterCases letterCases(std::string_view s) {
   LetterCases c;
   for (std::size_t i = 0; i < s.size();) {
-    unicode::Decoded d = DecodeAt(s, i);
-    if (unicode::IsLetter(d.cp)) ++c.letters;
-    if (unicode::IsUpper(d.cp)) ++c.upper;
-    if (unicode::IsLower(d.cp)) ++c.lower;
+    unicode::Decoded d = decodeAt(s, i);
+    if (isLetterChar(d.cp)) ++c.letters;
+    if (isUpperChar(d.cp)) ++c.upper;
+    if (isLowerChar(d.cp)) ++c.lower;
     i += d.len;
   }
   return c;
@@ -309,7 +322,7 @@ bool isAllCapsHeadingWord(std::string_view text, const Entity& e, LowercaseWordI
   std::string_view word = words[0];
   LetterCases wc = letterCases(word);
   if (wc.upper != wc.letters || wc.letters < 4) return false;
-  if (inSortedList(t.orgKeywords, normaliseWord(word)) || isKnownCanonicalOrg(e.Text)) return false;
+  if (inList(t.orgKeywords, normaliseWord(word)) || isKnownCanonicalOrg(e.Text)) return false;
   if (e.Start < 0 || e.Start > static_cast<int64_t>(text.size())) return false;
 
   std::size_t start = static_cast<std::size_t>(e.Start);
