@@ -1,6 +1,6 @@
 #include "internal/pii/rules/entity_expansion.h"
 
-#include <map>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -11,6 +11,8 @@
 #include "internal/pii/rules/gazetteer_search.h"
 #include "internal/pii/rules/org_signal.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/text_scan.h"
+#include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/span_index.h"
 #include "internal/pii/rules/range_set.h"
 #include "internal/pii/rules/text_words.h"
@@ -32,9 +34,9 @@ bool isExpandTrimChar(char32_t cp) {
 
 bool isExpandNoise(std::string_view word) {
   const RuleTables& t = ruleTables();
-  const std::string w = unicode::LowerSimple(trimCharsIf(word, isExpandTrimChar));
-  return w.size() <= 2 || inSortedList(t.stopWords, w) || inSortedList(t.elidedArticles, w) ||
-         inSortedList(t.titleWords, w) || inSortedList(t.genericOrgWords, w) || inSortedList(t.genericNouns, w);
+  const std::string w = lowerText(trimCharsIf(word, isExpandTrimChar));
+  return w.size() <= 2 || inList(t.stopWords, w) || inList(t.elidedArticles, w) ||
+         inList(t.titleWords, w) || inList(t.genericOrgWords, w) || inList(t.genericNouns, w);
 }
 
 namespace {
@@ -55,7 +57,7 @@ std::string joinLower(const Words& words, std::size_t from, std::size_t count) {
     if (i > from) out.push_back(' ');
     out.append(words[i]);
   }
-  return unicode::LowerSimple(out);
+  return lowerText(out);
 }
 
 // The phrases to look for, collected from the name-like input entities.
@@ -70,8 +72,8 @@ struct Queues {
   // or nothing when it is noise or a generic organisation word.
   static std::optional<std::string> expandableWord(std::string_view word) {
     std::string_view trimmed = trimCharsIf(word, isExpandTrimChar);
-    std::string lower = unicode::LowerSimple(trimmed);
-    if (isExpandNoise(trimmed) || inSortedList(ruleTables().genericOrgWords, lower)) return std::nullopt;
+    std::string lower = lowerText(trimmed);
+    if (isExpandNoise(trimmed) || inList(ruleTables().genericOrgWords, lower)) return std::nullopt;
     return lower;
   }
 
@@ -80,7 +82,7 @@ struct Queues {
   }
 
   void queueEntity(const Entity& e) {
-    const std::string label = unicode::LowerSimple(e.Label);
+    const std::string label = lowerText(e.Label);
     if (!contains(ruleTables().nameishLabels, label)) return;
     // The same name found again queues nothing new: split it only once.
     const bool lowScore = e.Score > 0 && e.Score < 0.6;
@@ -116,7 +118,7 @@ struct Queues {
           queueSub(joinLower(words, s, k), label);
         } else {
           if (weak || !expandableWord(words[s])) continue;
-          queueSub(unicode::LowerSimple(words[s]), label);  // the word as written, punctuation included
+          queueSub(lowerText(words[s]), label);  // the word as written, punctuation included
         }
       }
     }
@@ -178,7 +180,7 @@ std::vector<Entity> ExpandEntities(const std::vector<Entity>& entities, std::str
     if (inputRanges.size() <= static_cast<std::size_t>(id)) inputRanges.resize(id + 1);
     inputRanges[id].push_back({e.Start, e.End});
     // Only name-like labels are ever looked up among the seen texts.
-    if (contains(nameish, e.Label)) queues.seenTexts.emplace(unicode::LowerSimple(e.Text), e.Label);
+    if (contains(nameish, e.Label)) queues.seenTexts.emplace(lowerText(e.Text), e.Label);
   }
   for (const Entity& e : entities) queues.queueEntity(e);
 
@@ -230,7 +232,15 @@ std::vector<Entity> ExpandEntities(const std::vector<Entity>& entities, std::str
   }
   for (const Keyed& sub : queues.subPhrases) findPhrase(index++, sub.second);
 
-  return sortEntitiesByStart(std::move(result));
+  // The post-processing hands over a list sorted by start: then only the
+  // additions need sorting, and a stable merge puts each after the entities
+  // of equal start, as a stable sort of the whole list would.
+  auto byStart = [](const Entity& a, const Entity& b) { return a.Start < b.Start; };
+  const auto firstAdded = result.begin() + static_cast<std::ptrdiff_t>(entities.size());
+  if (!std::is_sorted(result.begin(), firstAdded, byStart)) return sortEntitiesByStart(std::move(result));
+  std::stable_sort(firstAdded, result.end(), byStart);
+  std::inplace_merge(result.begin(), firstAdded, result.end(), byStart);
+  return result;
 }
 
 }  // namespace ordavix::pii

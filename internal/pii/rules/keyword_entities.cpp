@@ -7,6 +7,8 @@
 #include "internal/base/unicode.h"
 #include "internal/pii/rules/entity_expansion.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/text_scan.h"
+#include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/span_index.h"
 #include "internal/pii/rules/word_tests.h"
 
@@ -60,7 +62,7 @@ int64_t firstBoundaryWordOffset(std::string_view phrase) {
     if (i == phrase.size()) break;
     const std::size_t start = i;
     while (i < phrase.size() && !blank(i)) ++i;
-    if (inSortedList(boundaries, unicode::LowerSimple(phrase.substr(start, i - start)))) {
+    if (inList(boundaries, lowerText(phrase.substr(start, i - start)))) {
       return static_cast<int64_t>(blanks);
     }
   }
@@ -70,8 +72,8 @@ int64_t firstBoundaryWordOffset(std::string_view phrase) {
 bool phraseHasKeyword(std::string_view phrase) {
   const WordList& keywords = ruleTables().orgKeywords;
   for (std::string_view word : fieldWords(phrase)) {
-    std::string lower = unicode::LowerSimple(word);
-    if (inSortedList(keywords, lower) || endsWithOrgKeyword(lower)) return true;
+    std::string lower = lowerText(word);
+    if (inList(keywords, lower) || endsWithOrgKeyword(lower)) return true;
   }
   return false;
 }
@@ -80,11 +82,11 @@ bool allNonKeywordWordsAreNoise(std::string_view phrase) {
   const RuleTables& t = ruleTables();
   int weighty = 0;
   for (std::string_view word : fieldWords(phrase)) {
-    std::string lw = unicode::LowerSimple(word);
-    if (inSortedList(t.orgKeywords, lw) || inSortedList(t.genericOrgWords, lw)) {
+    std::string lw = lowerText(word);
+    if (inList(t.orgKeywords, lw) || inList(t.genericOrgWords, lw)) {
       ++weighty;
-    } else if (!isExpandNoise(word) && !inSortedList(t.stopWords, lw) && !inSortedList(t.genericNouns, lw) &&
-               !inSortedList(t.pronounWords, lw) && !inSortedList(t.articleWords, lw)) {
+    } else if (!isExpandNoise(word) && !inList(t.stopWords, lw) && !inList(t.genericNouns, lw) &&
+               !inList(t.pronounWords, lw) && !inList(t.articleWords, lw)) {
       ++weighty;
     }
     if (weighty >= 2) return false;
@@ -126,8 +128,8 @@ MergeResult DetectKeywordEntities(std::string_view text, const std::vector<Entit
   }
 
   for (const Span m : t.keywordWordPattern.FindAllSpans(text)) {
-    std::string lower = unicode::LowerSimple(text.substr(m.Start, m.End - m.Start));
-    if (!endsWithOrgKeyword(lower) || inSortedList(t.genericNouns, lower) || inSortedList(t.stopWords, lower)) {
+    std::string lower = lowerText(text.substr(m.Start, m.End - m.Start));
+    if (!endsWithOrgKeyword(lower) || inList(t.genericNouns, lower) || inList(t.stopWords, lower)) {
       continue;
     }
     candidates.push_back(organisation(text, m.Start, m.End));

@@ -2,6 +2,8 @@
 
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/text_scan.h"
+#include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/word_tests.h"
 
 namespace ordavix::pii {
@@ -9,7 +11,7 @@ namespace ordavix::pii {
 bool entityHasOrgSignal(std::string_view text) {
   const RuleTables& t = ruleTables();
   for (std::string_view word : fieldWords(text)) {
-    if (inSortedList(t.orgKeywords, normaliseWord(word))) return true;
+    if (inList(t.orgKeywords, normaliseWord(word))) return true;
   }
   return t.companySuffixPattern.Test(text);
 }

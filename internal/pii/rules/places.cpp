@@ -5,6 +5,8 @@
 #include "internal/base/unicode.h"
 #include "internal/pii/rules/gazetteer_search.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/text_scan.h"
+#include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/span_index.h"
 #include "internal/pii/rules/range_set.h"
 
@@ -15,7 +17,7 @@ namespace {
 std::vector<std::string> swissPlaceNames() {
   std::vector<std::string> out;
   for (const std::string& p : ruleTables().swissPlaces) {
-    std::string lower = unicode::LowerSimple(p);
+    std::string lower = lowerText(p);
     if (lower.size() > 3) out.push_back(std::move(lower));
   }
   return out;
@@ -46,7 +48,7 @@ bool counted(std::string_view text, std::size_t s, std::size_t e) {
 
 bool afterLocativePreposition(std::string_view text, std::size_t s) {
   std::string word = precedingWord(text, s);
-  return !word.empty() && inSortedList(ruleTables().locativePrepositions, word);
+  return !word.empty() && inList(ruleTables().locativePrepositions, word);
 }
 
 // The spans of the entities with Start < End, tagged 1 when tag(e) holds.
@@ -73,8 +75,9 @@ std::vector<Entity> detectGazetteerPlaces(std::string_view text, const std::vect
                                           const GazetteerRule& rule) {
   std::vector<Entity> found;
   if (text.empty()) return found;
-  RangeSet ranges = blockingRanges(entities, [](const Entity& e) { return isLocationishLabel(e.Label); });
   const Occurrences occ = rule.names.Find(lowerPreservingLength(text));
+  if (occ.empty()) return found;
+  RangeSet ranges = blockingRanges(entities, [](const Entity& e) { return isLocationishLabel(e.Label); });
   for (std::size_t n = 0; n < rule.names.size(); ++n) {
     const std::size_t length = rule.names.name(n).size();
     const double share = rule.shareNeeded(length);
@@ -103,14 +106,14 @@ bool isNumberLikeLabel(std::string_view label) {
   static constexpr std::string_view kLabels[] = {
       "amount",   "date",          "time", "percentage", "duration", "number", "quantity", "identity card number",
       "identity document number",  "national id number", "registration number", "license plate number"};
-  const std::string lower = unicode::LowerSimple(label);
+  const std::string lower = lowerText(label);
   return std::find(std::begin(kLabels), std::end(kLabels), lower) != std::end(kLabels);
 }
 
 }  // namespace
 
 bool isLocationishLabel(std::string_view label) {
-  const std::string lower = unicode::LowerSimple(label);
+  const std::string lower = lowerText(label);
   return lower == "location" || lower == "address" || lower == "city" || lower == "country" || lower == "state";
 }
 
@@ -127,7 +130,7 @@ std::string precedingWord(std::string_view text, std::size_t pos) {
     if (!isWordRune(d.cp)) break;
     i -= d.len;
   }
-  return unicode::LowerSimple(text.substr(i, end - i));
+  return lowerText(text.substr(i, end - i));
 }
 
 bool namesSwissPlace(std::string_view name) {
@@ -143,21 +146,22 @@ bool namesSwissPlace(std::string_view name) {
 }
 
 bool isSwissPlaceAfterPreposition(std::string_view text, const Entity& e) {
-  if (unicode::LowerSimple(e.Label) != "address") return false;
+  if (lowerText(e.Label) != "address") return false;
   if (e.Start < 0 || e.Start >= e.End || e.End > static_cast<int64_t>(text.size())) return false;
   const std::string_view span = text.substr(e.Start, e.End - e.Start);
-  return inSortedList(searches().swissPlaceSet, unicode::LowerSimple(span)) &&
+  return inList(searches().swissPlaceSet, lowerText(span)) &&
          afterLocativePreposition(text, static_cast<std::size_t>(e.Start));
 }
 
 std::vector<Entity> DetectSwissPlaces(std::string_view text, const std::vector<Entity>& entities) {
   std::vector<Entity> found;
   if (text.empty()) return found;
-  RangeSet ranges = blockingRanges(entities, [](const Entity&) { return false; });
   // Written order, not longest first: "basel" comes before "basel-stadt"
   // and wins where both start.
   const GazetteerSearch& places = searches().swissPlaces;
   const Occurrences occ = places.Find(lowerPreservingLength(text));
+  if (occ.empty()) return found;
+  RangeSet ranges = blockingRanges(entities, [](const Entity&) { return false; });
   for (std::size_t n = 0; n < places.size(); ++n) {
     const std::size_t length = places.name(n).size();
     for (std::size_t start : occ.of(n)) {

@@ -1,10 +1,14 @@
 #include "internal/pii/rules/protected_categories.h"
 
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "internal/base/unicode.h"
+#include "internal/pii/rules/range_set.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/text_scan.h"
+#include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/span_index.h"
 #include "internal/pii/rules/text_words.h"
 #include "internal/pii/rules/word_tests.h"
@@ -13,7 +17,7 @@ namespace ordavix::pii {
 namespace {
 
 bool blocksProtectedTerm(std::string_view label) {
-  const std::string lower = unicode::LowerSimple(label);
+  const std::string lower = lowerText(label);
   return lower == "person" || lower == "organization" || lower == "company name" || lower == "location" ||
          lower == "address";
 }
@@ -44,20 +48,20 @@ std::vector<Entity> detectProtectedCategoryTerms(std::string_view text, const st
                                                  const GazetteerSearch& terms, std::string_view label) {
   std::vector<Entity> found;
   if (text.empty() || terms.size() == 0) return found;
-  std::vector<bool> blocks(entities.size());
-  for (std::size_t i = 0; i < entities.size(); ++i) blocks[i] = blocksProtectedTerm(entities[i].Label);
-  const SpanIndex index(entities);
-  std::set<std::pair<std::size_t, std::size_t>> produced;
   const Occurrences occ = terms.Find(lowerPreservingLength(text));
+  if (occ.empty()) return found;
+  std::vector<RangeSet::Range> spans;
+  for (const Entity& e : entities) {
+    if (blocksProtectedTerm(e.Label)) spans.push_back({e.Start, e.End});
+  }
+  const RangeSet blocking(std::move(spans));
+  std::set<std::pair<std::size_t, std::size_t>> produced;
   for (std::size_t n = 0; n < terms.size(); ++n) {
     const std::size_t length = terms.name(n).size();
     for (std::size_t s : occ.of(n)) {
       const std::size_t e = s + length;
       if (wordCharBefore(text, s) || wordCharAt(text, e)) continue;
-      bool blocked = false;
-      index.forEachOverlapping(static_cast<int64_t>(s), static_cast<int64_t>(e),
-                               [&](std::size_t i) { blocked = blocked || blocks[i]; });
-      if (blocked) continue;
+      if (blocking.overlapsAny(static_cast<int64_t>(s), static_cast<int64_t>(e))) continue;
       if (!produced.emplace(s, e).second) continue;
       found.push_back(spanEntity(text, static_cast<int64_t>(s), static_cast<int64_t>(e), label, 0.85));
     }
@@ -78,7 +82,7 @@ std::vector<Entity> DetectSexualOrientation(std::string_view text, const std::ve
 bool looksLikeIdentifier(std::string_view quoted) {
   const std::string_view t = unicode::TrimWhiteSpace(quoted);
   if (t.size() < 3 || t.size() > 80) return false;
-  const std::string lower = unicode::LowerSimple(t);
+  const std::string lower = lowerText(t);
   for (const std::string& stop : ruleTables().quoteStopWords) {
     if (lower == stop) return false;
   }
@@ -88,7 +92,7 @@ bool looksLikeIdentifier(std::string_view quoted) {
   bool capitalised = false;
   for (std::string_view word : words) {
     const std::string_view core = trimCharsIf(word, isQuoteTrimChar);
-    if (core.empty() || isConnector(unicode::LowerSimple(core))) continue;
+    if (core.empty() || isConnector(lowerText(core))) continue;
     const char32_t first = unicode::DecodeAt(core, 0).cp;
     if (unicode::IsDecimalDigit(first)) continue;
     if (!unicode::IsUpper(first)) return false;
@@ -100,11 +104,17 @@ bool looksLikeIdentifier(std::string_view quoted) {
 std::vector<Entity> DetectQuotedNames(std::string_view text, const std::vector<Entity>& entities) {
   std::vector<Entity> found;
   if (text.empty()) return found;
-  const SpanIndex index(entities);
+  // Built on the first quoted text that looks like a name.
+  std::optional<RangeSet> blocking;
   auto blocked = [&](int64_t s, int64_t e) {
-    bool any = false;
-    index.forEachOverlapping(s, e, [&](std::size_t i) { any = any || entities[i].Start < entities[i].End; });
-    return any;
+    if (!blocking) {
+      std::vector<RangeSet::Range> spans;
+      for (const Entity& x : entities) {
+        if (x.Start < x.End) spans.push_back({x.Start, x.End});
+      }
+      blocking.emplace(std::move(spans));
+    }
+    return blocking->overlapsAny(s, e);
   };
   std::set<std::pair<int64_t, int64_t>> produced;
   for (const Pattern& pattern : ruleTables().quotedNamePatterns) {

@@ -6,6 +6,8 @@
 #include "internal/pii/rules/contained_merge.h"
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/text_scan.h"
+#include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/span_index.h"
 
 namespace ordavix::pii {
@@ -17,8 +19,8 @@ bool isBlank(char c) { return c == '\t' || c == '\n' || c == '\v' || c == '\f' |
 bool isLeadingWord(std::string_view word) {
   const RuleTables& t = ruleTables();
   const std::string w = normaliseWord(word);
-  return inSortedList(t.titleWords, w) || inSortedList(t.stopWords, w) || inSortedList(t.articleWords, w) ||
-         inSortedList(t.pronounWords, w);
+  return inList(t.titleWords, w) || inList(t.stopWords, w) || inList(t.articleWords, w) ||
+         inList(t.pronounWords, w);
 }
 
 // The adjective of the German salutation "Sehr geehrte(r)".
