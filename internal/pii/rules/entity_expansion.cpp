@@ -9,6 +9,7 @@
 
 #include "internal/base/unicode.h"
 #include "internal/pii/rules/gazetteer_search.h"
+#include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/org_signal.h"
 #include "internal/pii/rules/rule_tables.h"
 #include "internal/pii/rules/text_scan.h"
@@ -20,17 +21,8 @@
 
 namespace ordavix::pii {
 
-bool isExpandTrimChar(char32_t cp) {
-  switch (cp) {
-    case U'.': case U',': case U';': case U':': case U'!': case U'?': case U'"': case U'\'':
-    case U'(': case U')': case U'[': case U']': case U'{': case U'}':
-    case U'\u2013': case U'\u2014': case U'-': case U'/': case U'\\':
-    case U'\u2018': case U'\u2019':
-      return true;
-    default:
-      return false;
-  }
-}
+// The characters normaliseWord trims, except the curly double quotes.
+bool isExpandTrimChar(char32_t cp) { return cp != U'\u201C' && cp != U'\u201D' && isNormaliseTrimChar(cp); }
 
 bool isExpandNoise(std::string_view word) {
   const RuleTables& t = ruleTables();

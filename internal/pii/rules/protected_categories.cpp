@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "internal/base/unicode.h"
+#include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/range_set.h"
 #include "internal/pii/rules/rule_tables.h"
 #include "internal/pii/rules/text_scan.h"
@@ -22,15 +23,9 @@ bool blocksProtectedTerm(std::string_view label) {
          lower == "address";
 }
 
+// The characters normaliseWord trims, except the backslash and the curly quotes.
 bool isQuoteTrimChar(char32_t cp) {
-  switch (cp) {
-    case U'.': case U',': case U';': case U':': case U'!': case U'?': case U'\'': case U'"':
-    case U'(': case U')': case U'[': case U']': case U'{': case U'}':
-    case U'\u2013': case U'\u2014': case U'-': case U'/':
-      return true;
-    default:
-      return false;
-  }
+  return cp != U'\\' && (cp < U'\u2018' || cp > U'\u201D') && isNormaliseTrimChar(cp);
 }
 
 bool isConnector(std::string_view lower) {
