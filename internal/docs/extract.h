@@ -1,0 +1,44 @@
+// Document text: the one entry point that turns a DOCX or PDF file into the
+// plain text that detection runs on.
+//
+//   std::string text = ExtractText("/home/a/Vertrag.DOCX");   // throws Error
+//   try { ExtractText("scan.jpg"); }
+//   catch (const Error& e) { e.Is(kUnsupportedFormat); }   // "... requires OCR, ..."
+//
+// The format is chosen by the extension alone (compared lower-cased); the
+// content is never sniffed. Images are refused (there is no OCR). Reentrant;
+// the set of image extensions is built once at start and only read after.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "internal/base/error.h"
+
+namespace ordavix::docs {
+
+inline constexpr ErrorKind kUnsupportedFormat{"unsupported document format"};
+inline constexpr ErrorKind kNoTextLayer{"no extractable text layer"};
+
+// The two errors that callers recognise through any wrapping (Error::Is with the kinds above).
+inline const Error ErrUnsupportedFormat{"unsupported document format", kUnsupportedFormat};
+inline const Error ErrNoTextLayer{"no extractable text layer", kNoTextLayer};
+
+// A text recogniser for image files and scanned PDFs. This build installs none.
+using OCRHook = std::function<std::string(const std::string& path)>;
+
+// ".png", ".jpg", ".jpeg", ".tif", ".tiff", ".bmp".
+const std::set<std::string, std::less<>>& ImageExtensionsNeedingOCR();
+
+// From the last "." of the path's last name (after "/" or "\") to its end,
+// the dot included; "" without a dot. Case is kept.
+std::string extOf(std::string_view path);
+
+// ".pdf": extractPDF; ".docx": extractDOCX; an image extension fails with
+// "unsupported document format: \".jpg\" requires OCR, which is not available
+// in this build"; anything else with "unsupported document format: \".bak\"".
+std::string ExtractText(const std::string& path);
+
+}  // namespace ordavix::docs

@@ -1,0 +1,42 @@
+// Package limits: the bounds every reader and writer of a DOCX package holds
+// to, so that a small crafted file cannot make us allocate or inflate without
+// end.
+//
+//   ZipReader zip = ZipReader::Open(path);
+//   CheckPackageLimits(zip.Entries());   // throws Error, e.g.
+//   // "DOCX has 1001 entries, exceeds limit of 1000"
+//   ZipEntryStream in = zip.OpenEntry(entry, kMaxEntryUncompressed);
+//
+// Callers put their own step in front ("redact: ", "docx open: "). Entry
+// streams enforce the per-entry limit on the bytes actually read (see
+// zip_reader.h); EntryReadLimitError is that error. Pure, thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "internal/base/error.h"
+#include "internal/docs/zip_reader.h"
+
+namespace ordavix::docs {
+
+inline constexpr std::size_t kMaxPackageEntries = 1000;
+// One entry, declared and read: 100 MiB.
+inline constexpr std::uint64_t kMaxEntryUncompressed = 104857600;
+// Running sum of the declared sizes of all entries: 500 MiB.
+inline constexpr std::uint64_t kMaxPackageUncompressed = 524288000;
+
+// Checks, in this order: the entry count ("DOCX has %d entries, exceeds limit
+// of %d"); then for each entry in directory order its declared size ("entry %q
+// declares %d bytes uncompressed, exceeds %d byte per-entry limit") before the
+// running total that includes it ("DOCX declared uncompressed total exceeds %d
+// bytes"). Limits themselves are accepted.
+void CheckPackageLimits(const std::vector<ZipEntry>& entries);
+
+// "entry %q exceeded %d byte per-entry decompression limit" (kind kEntryTooLarge),
+// with `limit` normally kMaxEntryUncompressed.
+Error EntryReadLimitError(std::string_view name, std::uint64_t limit = kMaxEntryUncompressed);
+
+}  // namespace ordavix::docs

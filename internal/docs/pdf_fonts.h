@@ -1,0 +1,77 @@
+// PDF font decoding: turns the bytes of a shown string into UTF-8 with the
+// encoding of the font that shows it.
+//
+//   auto font = FontDecoder::FromFont(fontDict);   // a /Font dictionary of the page resources
+//   std::string text;
+//   font->Append(stringBytes, text);               // appends UTF-8
+//
+// A ToUnicode CMap wins (bfchar, bfrange with a string or an array; its
+// codespace ranges split the codes of composite fonts); otherwise a simple
+// font maps each byte through its base encoding (StandardEncoding,
+// WinAnsiEncoding, MacRomanEncoding) changed by /Differences, glyph names
+// being looked up in the glyph list (and the uniXXXX / uXXXX forms). Composite
+// (Type0) fonts use two-byte codes unless the CMap says otherwise. A code
+// that nothing maps contributes nothing: we never guess text.
+//
+// A decoder is immutable once built and may be shared between threads; the
+// tables behind it are built once, on first use.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <qpdf/QPDFObjectHandle.hh>
+
+namespace ordavix::docs {
+
+// A parsed ToUnicode CMap.
+class ToUnicodeMap {
+ public:
+  // Parses the CMap text; unknown or malformed pieces are skipped.
+  static ToUnicodeMap Parse(const std::string& cmap);
+
+  bool empty() const { return single_.empty() && ranges_.empty(); }
+  // The UTF-8 text for a code of `len` bytes, or nullptr when unmapped.
+  bool Lookup(std::uint32_t code, int len, std::string& out) const;
+  // Length in bytes of the code that starts `bytes`, from the codespace
+  // ranges (0 when they say nothing about it).
+  int CodeLength(std::string_view bytes) const;
+
+ private:
+  struct Range {
+    std::uint32_t lo, hi;
+    int len;
+    std::u16string first;               // destination of lo; later codes add to its last unit
+    std::vector<std::u16string> list;   // or one destination per code
+  };
+  struct Codespace {
+    std::uint32_t lo, hi;
+    int len;
+  };
+  std::unordered_map<std::uint64_t, std::u16string> single_;  // (len << 32 | code)
+  std::vector<Range> ranges_;
+  std::vector<Codespace> codespaces_;
+};
+
+class FontDecoder {
+ public:
+  static std::shared_ptr<const FontDecoder> FromFont(QPDFObjectHandle font);
+
+  // Appends the UTF-8 text of the string's codes to out.
+  void Append(std::string_view codes, std::string& out) const;
+
+ private:
+  bool composite_ = false;
+  ToUnicodeMap toUnicode_;
+  std::vector<char32_t> simple_ = std::vector<char32_t>(256, 0);  // 0: unmapped
+};
+
+// The Unicode value of a glyph name ("adieresis" -> U+00E4, "uni00E4", "u1F600"),
+// as UTF-8; empty when unknown.
+std::string GlyphNameToUtf8(std::string_view name);
+
+}  // namespace ordavix::docs

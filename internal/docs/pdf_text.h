@@ -1,0 +1,30 @@
+// PDF text: the page texts of a PDF with a text layer (qpdf underneath).
+//
+//   std::vector<PDFPage> pages = ExtractPDFPages("/tmp/a.pdf");   // throws Error
+//   std::string text = extractPDF("/tmp/a.pdf");   // page texts joined by "\n"
+//
+// A page without text gives an empty page text, so a scan yields line feeds
+// only; a PDF without any page fails with "pdf %s: no extractable text layer"
+// (kind kNoTextLayer, see extract.h). If any page fails, the whole call fails:
+// "pdf %s: could not extract %d of %d page(s): page %d: parser panic: ...".
+// The file is opened read-only and closed on every path. Reentrant: every call
+// opens its own document.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ordavix::docs {
+
+struct PDFPage {
+  std::int64_t PageNum = 0;  // JSON "page_num": position from 0
+  std::string Text;          // JSON "text"
+};
+
+std::vector<PDFPage> extractPDFPages(const std::string& path);
+// The exported form, for the App operation that returns the pages unchanged.
+std::vector<PDFPage> ExtractPDFPages(const std::string& path);
+std::string extractPDF(const std::string& path);
+
+}  // namespace ordavix::docs

@@ -1,0 +1,109 @@
+// ZipReader: read-only access to a zip package (DOCX) through minizip.
+//
+//   ZipReader zip = ZipReader::Open(path);          // throws Error
+//   CheckPackageLimits(zip.Entries());              // package_limits.h
+//   if (const ZipEntry* e = zip.Find("word/document.xml")) {
+//     ZipEntryStream in = zip.OpenEntry(*e);        // at most kMaxEntryUncompressed bytes
+//     char buf[65536];
+//     while (std::size_t n = in.Read(buf, sizeof buf)) consume(buf, n);
+//   }
+//
+// The file is opened for reading only and closed when the reader is destroyed.
+// Entries() lists the central directory in its stored order; names are the
+// stored bytes, unchanged. At most one entry stream is open at a time per
+// reader, and a stream must not outlive its reader. Neither type is safe to use
+// from two threads at once; separate readers on one file are independent.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/base/error.h"
+
+namespace ordavix::docs {
+
+// Raised by an entry stream that would deliver more bytes than its cap.
+inline constexpr ErrorKind kEntryTooLarge{"entry too large"};
+
+// One central-directory record: what a copy of the entry needs besides its bytes.
+struct ZipEntry {
+  std::string Name;                   // as stored (no cleaning)
+  std::uint64_t UncompressedSize = 0; // declared; the content may differ
+  std::uint64_t CompressedSize = 0;
+  int Method = 0;                     // 0 stored, 8 deflate
+  unsigned Flag = 0;                  // general-purpose bit flag
+  std::uint32_t DosDate = 0;          // modification time, DOS format
+  std::uint32_t InternalAttributes = 0;
+  std::uint32_t ExternalAttributes = 0;
+  std::uint32_t Crc = 0;
+  std::string ExtraField;             // central-directory extra data
+  std::string Comment;
+  // Position of the record in the directory, for OpenEntry.
+  std::uint64_t DirectoryOffset = 0;
+  std::uint64_t EntryNumber = 0;
+};
+
+class ZipReader;
+
+// The decompressed bytes of one entry. Read() returns 0 at the end; it throws
+// Error on a damaged entry, a checksum mismatch at the end, or when more than
+// `cap` bytes would be delivered ("entry %q exceeded %d byte per-entry
+// decompression limit", kind kEntryTooLarge). Never more than cap + 1 bytes
+// are decompressed.
+class ZipEntryStream {
+ public:
+  ZipEntryStream(ZipEntryStream&& other) noexcept;
+  ZipEntryStream& operator=(ZipEntryStream&&) = delete;
+  ZipEntryStream(const ZipEntryStream&) = delete;
+  ~ZipEntryStream();
+
+  std::size_t Read(char* buf, std::size_t size);
+  // The rest of the entry as one string (same cap and errors as Read).
+  std::string ReadAll();
+  // Closes the entry, checking its checksum when it was read to the end.
+  void Close();
+
+ private:
+  friend class ZipReader;
+  ZipEntryStream(void* handle, std::string name, std::uint64_t cap);
+  void* handle_;  // the reader's unzFile; nullptr when closed
+  std::string name_;
+  std::uint64_t cap_;
+  std::uint64_t delivered_ = 0;
+  bool atEnd_ = false;
+};
+
+class ZipReader {
+ public:
+  // Opens the file and reads its central directory. Errors: "open %s: <reason>"
+  // (kind kNotExist when the file is missing), "zip: not a valid zip file",
+  // and "zip: ..." texts for a damaged directory.
+  static ZipReader Open(const std::string& path);
+
+  ZipReader(ZipReader&& other) noexcept;
+  ZipReader& operator=(ZipReader&&) = delete;
+  ZipReader(const ZipReader&) = delete;
+  ~ZipReader();
+
+  // Every directory record, in stored order.
+  const std::vector<ZipEntry>& Entries() const { return entries_; }
+  // The first entry named exactly `name` (byte-wise), or nullptr.
+  const ZipEntry* Find(std::string_view name) const;
+  // Opens an entry of this reader for reading, capped at `cap` bytes.
+  // Errors: "zip: unsupported compression method %d", "zip: encrypted entry",
+  // "zip: ..." for a damaged local header.
+  ZipEntryStream OpenEntry(const ZipEntry& entry, std::uint64_t cap);
+
+ private:
+  explicit ZipReader(void* handle) : handle_(handle) {}
+  void* handle_;  // unzFile
+  std::vector<ZipEntry> entries_;
+};
+
+// The text of a minizip or zlib result code ("zip: checksum error").
+std::string ZipErrorText(int code);
+
+}  // namespace ordavix::docs

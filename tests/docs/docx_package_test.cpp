@@ -1,0 +1,221 @@
+// DOCX packages built in the test: package limits, part errors, side parts,
+// pictures and their order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "internal/docs/docx_text.h"
+#include "internal/docs/package_limits.h"
+#include "internal/docs/zip_reader.h"
+#include "tests/docs/zip_builder.h"
+
+namespace ordavix::docs {
+namespace {
+
+using testing::ErrorOf;
+using testing::TempFolder;
+using testing::WriteZip;
+using testing::ZipItem;
+
+const std::string kBody = "<w:document><w:body><w:p><w:r><w:t>Hallo</w:t></w:r></w:p></w:body></w:document>";
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+TEST(PackageLimits, EntryCountDeclaredSizesAndTotal) {
+  TempFolder dir;
+  auto many = [](int n) {
+    std::vector<ZipItem> items{{"word/document.xml", kBody}};
+    for (int i = 1; i < n; ++i) items.push_back({"word/x" + std::to_string(i) + ".xml", ""});
+    return items;
+  };
+  auto declared = [](std::vector<std::uint64_t> sizes) {
+    std::vector<ZipItem> items{{"word/document.xml", kBody}};
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      items.push_back({"word/media/big" + std::to_string(i) + ".bin", "x", sizes[i]});
+    }
+    return items;
+  };
+  struct Case {
+    const char* name;
+    std::vector<ZipItem> items;
+    std::string error;  // "" accepted
+  };
+  std::vector<Case> cases = {
+      {"1000 entries", many(1000), ""},
+      {"1001 entries", many(1001), "docx open: DOCX has 1001 entries, exceeds limit of 1000"},
+      {"entry at the limit", declared({104857600}), ""},
+      {"entry over the limit", declared({104857601}),
+       "docx open: entry \"word/media/big0.bin\" declares 104857601 bytes uncompressed, exceeds 104857600 byte per-entry limit"},
+      // the body's own bytes count too: five full entries and the body pass 500 MiB
+      {"total at the limit", declared({104857600, 104857600, 104857600, 104857600, 104857600 - kBody.size()}), ""},
+      {"total over the limit", declared({104857600, 104857600, 104857600, 104857600, 104857601 - kBody.size()}),
+       "docx open: DOCX declared uncompressed total exceeds 524288000 bytes"},
+      {"entry test before total test", declared({104857600, 104857600, 104857600, 104857600, 104857601}),
+       "docx open: entry \"word/media/big4.bin\" declares 104857601 bytes uncompressed, exceeds 104857600 byte per-entry limit"},
+  };
+  for (auto& c : cases) {
+    std::string path = dir.path(std::string(c.name) + ".docx");
+    WriteZip(path, c.items);
+    if (c.error.empty()) {
+      EXPECT_EQ(extractDOCX(path), "Hallo\n") << c.name;
+    } else {
+      EXPECT_EQ(ErrorOf([&] { extractDOCX(path); }), c.error) << c.name;
+      EXPECT_EQ(ErrorOf([&] { ExtractAncillaryTexts(path); }), c.error) << c.name;
+      EXPECT_EQ(ErrorOf([&] { ExtractDocxImages(path); }), c.error) << c.name;
+    }
+  }
+}
+
+TEST(PackageLimits, MessagesWithoutAStepForTheRewriter) {
+  std::vector<ZipEntry> entries(1001);
+  EXPECT_EQ(ErrorOf([&] { CheckPackageLimits(entries); }), "DOCX has 1001 entries, exceeds limit of 1000");
+  EXPECT_EQ(EntryReadLimitError("word/document.xml").message(),
+            "entry \"word/document.xml\" exceeded 104857600 byte per-entry decompression limit");
+  EXPECT_TRUE(EntryReadLimitError("a").Is(kEntryTooLarge));
+}
+
+TEST(ZipEntryStreams, StopOneBytePastTheCap) {
+  TempFolder dir;
+  std::string path = dir.path("a.zip");
+  WriteZip(path, {{"a.txt", std::string(20, 'a')}, {"b.txt", std::string(10, 'b')}});
+  ZipReader zip = ZipReader::Open(path);
+  try {
+    zip.OpenEntry(*zip.Find("a.txt"), 10).ReadAll();
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.message(), "entry \"a.txt\" exceeded 10 byte per-entry decompression limit");
+    EXPECT_TRUE(e.Is(kEntryTooLarge));
+  }
+  EXPECT_EQ(zip.OpenEntry(*zip.Find("b.txt"), 10).ReadAll(), std::string(10, 'b'));  // the cap itself is fine
+}
+
+TEST(DocxParts, PartErrorsNameTheirStep) {
+  TempFolder dir;
+  struct Case {
+    const char* name;
+    std::vector<ZipItem> items;
+    bool body;  // extractDOCX, else ExtractAncillaryTexts
+    std::string error;
+  };
+  std::vector<Case> cases = {
+      {"body method", {{"word/document.xml", kBody, std::nullopt, 12}}, true,
+       "docx open part: zip: unsupported compression method 12"},
+      // content longer than its header declares: read only as declared, then the checksum fails
+      {"body longer than declared", {{"word/document.xml", kBody, 10}}, true, "docx xml: zip: checksum error"},
+      {"header method", {{"word/document.xml", kBody}, {"word/header1.xml", "<w:hdr/>", std::nullopt, 12}}, false,
+       "docx open part word/header1.xml: zip: unsupported compression method 12"},
+      {"header xml",
+       {{"word/document.xml", kBody}, {"word/header1.xml", "<w:hdr><w:p><w:t>a</w:t></w:p></w:hdr>"},
+        {"word/header2.xml", "<w:hdr><w:p></w:hdr>"}},
+       false, "docx part word/header2.xml: docx xml: line 1, column 15: mismatched tag"},
+  };
+  for (auto& c : cases) {
+    std::string path = dir.path(std::string(c.name) + ".docx");
+    WriteZip(path, c.items);
+    EXPECT_EQ(ErrorOf([&] { c.body ? (void)extractDOCX(path) : (void)ExtractAncillaryTexts(path); }), c.error)
+        << c.name;
+  }
+}
+
+TEST(DocxParts, BodyIsTheFirstExactlyNamedEntry) {
+  TempFolder dir;
+  std::string path = dir.path("dup.docx");
+  WriteZip(path, {{"Word/document.xml", "<p><t>case</t></p>"},
+                  {"word/document.xml", "<p><t>first</t></p>"},
+                  {"word/document.xml", "<p><t>second</t></p>"}});
+  EXPECT_EQ(extractDOCX(path), "first\n");
+}
+
+TEST(DocxParts, SidePartsByNameInDirectoryOrderWithoutBlankOnes) {
+  TempFolder dir;
+  std::string path = dir.path("side.docx");
+  auto part = [](const std::string& text) { return "<w:x><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:x>"; };
+  WriteZip(path, {{"word/document.xml", kBody},
+                  {"word/footer2.xml", part("Fuß")},
+                  {"word/header1.xml", "<w:hdr><w:p><w:r><w:t xml:space=\"preserve\"> \u3000 </w:t></w:r></w:p></w:hdr>"},
+                  {"word/headerx.xml", part("x")},
+                  {"word/footnotes.xml", part("note")},
+                  {"word/footnotes2.xml", part("not a side part")},
+                  {"word/endnotes.xml", part("end")},
+                  {"word/comments.xml", part("comment")},
+                  {"word/commentsExtended.xml", part("not either")}});
+  std::vector<std::string> got;
+  for (const auto& t : ExtractAncillaryTexts(path)) got.push_back(t.Part + "=" + t.Text);
+  EXPECT_EQ(got, (std::vector<std::string>{"word/footer2.xml=Fuß\n", "word/headerx.xml=x\n", "word/footnotes.xml=note\n",
+                                           "word/endnotes.xml=end\n", "word/comments.xml=comment\n"}));
+}
+
+TEST(DocxImages, FirstTwoHundredInNumericOrder) {
+  TempFolder dir;
+  std::string path = dir.path("many.docx");
+  std::vector<ZipItem> items{{"word/document.xml", kBody}};
+  std::vector<int> numbers(250);
+  for (int i = 0; i < 250; ++i) numbers[static_cast<std::size_t>(i)] = i + 1;
+  std::shuffle(numbers.begin(), numbers.end(), std::mt19937(7));
+  for (int n : numbers) items.push_back({"word/media/image" + std::to_string(n) + ".png", "png" + std::to_string(n)});
+  WriteZip(path, items);
+  auto images = ExtractDocxImages(path);
+  ASSERT_EQ(images.size(), 200u);
+  for (std::size_t i = 0; i < images.size(); ++i) EXPECT_EQ(images[i].Name, "image" + std::to_string(i + 1) + ".png");
+  EXPECT_EQ(images[0].DataURI, "data:image/png;base64," + Base64Encode("png1"));
+}
+
+TEST(DocxImages, SizeLimitsTypesAndUnnumberedNames) {
+  TempFolder dir;
+  std::string path = dir.path("sizes.docx");
+  const std::string eleven(11 * kMiB, '\0');
+  WriteZip(path, {{"word/document.xml", kBody},
+                  {"word/media/logo.gif", "gif"},
+                  {"word/media/huge3.png", "x", 20 * kMiB},  // declared 20 MiB: left out
+                  {"word/media/image10.JPG", "jpg"},
+                  {"word/media/image2.emf", "emf"},  // not previewable
+                  {"media/image1.png", "outside word/media"},
+                  {"word/media/big4.bmp", eleven},
+                  {"word/media/big5.bmp", eleven},
+                  {"word/media/big6.bmp", eleven},
+                  {"word/media/big7.bmp", eleven},
+                  {"word/media/big8.bmp", eleven},  // 55 MiB in all: passes 48 MiB, the walk stops
+                  {"word/media/big9.bmp", "small, but after the stop"}});
+  std::vector<std::string> names;
+  for (const auto& img : ExtractDocxImages(path)) names.push_back(img.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"big4.bmp", "big5.bmp", "big6.bmp", "big7.bmp"}));
+
+  std::string small = dir.path("small.docx");
+  WriteZip(small, {{"word/document.xml", kBody}, {"word/media/logo.gif", "gif"}, {"word/media/image10.JPG", "jpg"},
+                   {"word/media/b.svg", "<svg/>"}, {"word/media/a.webp", "w"}, {"word/media/image10.jpeg", "j"}});
+  std::vector<std::string> got;
+  for (const auto& img : ExtractDocxImages(small)) got.push_back(img.Name + " " + img.DataURI.substr(0, img.DataURI.find(',')));
+  EXPECT_EQ(got, (std::vector<std::string>{"image10.JPG data:image/jpeg;base64", "image10.jpeg data:image/jpeg;base64",
+                                           "a.webp data:image/webp;base64", "b.svg data:image/svg+xml;base64",
+                                           "logo.gif data:image/gif;base64"}));
+}
+
+TEST(DocxImages, OnlyAnUnopenablePackageIsAnError) {
+  TempFolder dir;
+  EXPECT_EQ(ErrorOf([&] { ExtractDocxImages(dir.path("missing.docx")); }),
+            "docx open: open " + dir.path("missing.docx") + ": No such file or directory");
+  std::string path = dir.path("bad.docx");
+  WriteZip(path, {{"word/media/image1.png", "a", std::nullopt, 12}, {"word/media/image2.png", "b"}});
+  auto images = ExtractDocxImages(path);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].Name, "image2.png");
+}
+
+TEST(DocxImages, SortKeyMimeAndBase64) {
+  const std::pair<const char*, std::int64_t> keys[] = {
+      {"word/media/image2.png", 2}, {"word/media/image10.png", 10}, {"word/media/pic.png", 1 << 30},
+      {"word/media/image.png", 1 << 30}, {"word/media/scan12", 12}, {"word/media/img7.final.png", 1 << 30},
+      {"word/media/a99999999999999999999.png", 1 << 30}, {"word/media/0003.jpeg", 3}};
+  for (auto [name, key] : keys) EXPECT_EQ(mediaSortKey(name), key) << name;
+  const std::pair<const char*, const char*> mimes[] = {
+      {"a.jpg", "image/jpeg"}, {"a.JPEG", "image/jpeg"}, {"a.png", "image/png"}, {"a.gif", "image/gif"},
+      {"a.bmp", "image/bmp"}, {"a.svg", "image/svg+xml"}, {"a.webp", "image/webp"}, {"a.emf", ""},
+      {"png", ""}, {"a.tiff", ""}};
+  for (auto [name, mime] : mimes) EXPECT_EQ(previewImageMime(name), mime) << name;
+  const std::pair<const char*, const char*> b64[] = {
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe", "//4="}};
+  for (auto [in, out] : b64) EXPECT_EQ(Base64Encode(in), out) << in;
+}
+
+}  // namespace
+}  // namespace ordavix::docs
