@@ -14,7 +14,6 @@ MergeResult DetectTitledPersonsWithLang(std::string_view, const std::vector<Enti
 }
 MergeResult DetectKeywordEntities(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
 
-
 std::vector<Entity> DetectNumbers(std::string_view, const std::vector<Entity>&) { return {}; }
 std::vector<Entity> DetectSwissPlaces(std::string_view, const std::vector<Entity>&) { return {}; }
 std::vector<Entity> DetectCountries(std::string_view, const std::vector<Entity>&) { return {}; }
