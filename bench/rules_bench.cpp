@@ -102,6 +102,9 @@ int main(int argc, char** argv) {
     std::printf("  %-28s %8.2f ms  %7zu found\n", s.name, ms, n);
   }
   std::printf("  these rules together           %8.2f ms\n", sum);
-  std::printf("goal: all steps under 1000 ms per MB on one core: %s\n", wholeMs < 1000 * mb ? "met" : "NOT met");
+  // The first run of a process also builds RE2's lazy automata and the
+  // rules' shared searches; later runs (a detection's partial results) do not.
+  std::printf("goal: all steps under 1000 ms per MB on one core: warm %s, first run %s\n",
+              wholeMs < 1000 * mb ? "met" : "NOT met", firstMs < 1000 * mb ? "met" : "NOT met");
   return 0;
 }
