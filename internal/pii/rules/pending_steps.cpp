@@ -1,0 +1,53 @@
+// Stand-ins for the steps whose modules have not landed yet: each returns its
+// input unchanged. A module that implements a step deletes its stand-in here.
+#include "internal/pii/rules/pending_steps.h"
+
+namespace ordavix::pii {
+
+std::vector<Entity> FilterFalsePositivesWithLang(const std::vector<Entity>& entities, std::string_view,
+                                                 std::string_view) {
+  return entities;
+}
+
+MergeResult DetectTitledPersonsWithLang(std::string_view, const std::vector<Entity>& entities, std::string_view) {
+  return {entities, {}};
+}
+MergeResult DetectKeywordEntities(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
+MergeResult DetectReferenceNumbers(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
+MergeResult DetectCurrencyAmounts(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
+MergeResult DetectDates(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
+MergeResult DetectEmails(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
+MergeResult DetectPINs(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
+MergeResult DetectAddresses(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
+MergeResult DetectURLs(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
+MergeResult DetectIPs(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
+
+std::vector<Entity> ExpandAddressEntities(std::string_view, const std::vector<Entity>& entities) { return entities; }
+
+std::vector<Entity> DetectCityBeforeDate(std::string_view, const std::vector<Entity>&) { return {}; }
+std::vector<Entity> DetectNumbers(std::string_view, const std::vector<Entity>&) { return {}; }
+std::vector<Entity> DetectSwissPlaces(std::string_view, const std::vector<Entity>&) { return {}; }
+std::vector<Entity> DetectCountries(std::string_view, const std::vector<Entity>&) { return {}; }
+std::vector<Entity> DetectGlobalCities(std::string_view, const std::vector<Entity>&) { return {}; }
+std::vector<Entity> DetectCompoundPlaces(std::string_view, const std::vector<Entity>&) { return {}; }
+std::vector<Entity> DetectCompaniesBySuffix(std::string_view, const std::vector<Entity>&) { return {}; }
+std::vector<Entity> DetectSwissOrgs(std::string_view, const std::vector<Entity>&) { return {}; }
+std::vector<Entity> DetectUSFederalOrgs(std::string_view, const std::vector<Entity>&) { return {}; }
+std::vector<Entity> DetectCompoundCourts(std::string_view, const std::vector<Entity>&) { return {}; }
+std::vector<Entity> DetectUSCourts(std::string_view, const std::vector<Entity>&) { return {}; }
+std::vector<Entity> DetectReligions(std::string_view, const std::vector<Entity>&) { return {}; }
+std::vector<Entity> DetectSexualOrientation(std::string_view, const std::vector<Entity>&) { return {}; }
+std::vector<Entity> DetectSwissPlates(std::string_view, const std::vector<Entity>&) { return {}; }
+std::vector<Entity> DetectQuotedNames(std::string_view, const std::vector<Entity>&) { return {}; }
+
+std::vector<Entity> ExpandEntities(const std::vector<Entity>& entities, std::string_view) { return entities; }
+
+std::vector<Entity> NER2::Detect(std::string_view) const { return {}; }
+void NER2::Close() {}
+
+std::vector<Entity> ensembleWithNER2(const std::vector<Entity>& entities, const std::vector<Entity>&, std::string_view,
+                                     std::string_view) {
+  return entities;
+}
+
+}  // namespace ordavix::pii
