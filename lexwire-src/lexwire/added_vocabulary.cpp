@@ -1,30 +1,14 @@
 // Added tokens: ids, matching and the cut of the input around them.
 #include "lexwire-src/lexwire/added_vocabulary.h"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <unordered_set>
 
 #include "internal/base/unicode.h"
+#include "lexwire-src/lexwire/char_classes.h"
 
 namespace ordavix::lexwire {
 namespace {
-
-// A word character as regular expressions' Unicode \w: letters, marks,
-// decimal and letter numbers, connector punctuation, joiners.
-bool IsWordChar(char32_t c) {
-  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-  if (c == 0x200C || c == 0x200D) return true;
-  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
-    case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT: case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO: case UTF8PROC_CATEGORY_MN: case UTF8PROC_CATEGORY_MC: case UTF8PROC_CATEGORY_ME:
-    case UTF8PROC_CATEGORY_ND: case UTF8PROC_CATEGORY_NL: case UTF8PROC_CATEGORY_PC:
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool EndsWithWord(std::string_view s) {
   return !s.empty() && IsWordChar(unicode::DecodeBefore(s, s.size()).cp);

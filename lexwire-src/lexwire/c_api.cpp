@@ -1,5 +1,7 @@
 // The C interface: every entry point converts results to plain records and
 // catches everything, so that no exception crosses into the caller.
+#include <malloc.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -144,8 +146,11 @@ lexwire_tokenizer* lexwire_from_file(const char* path, char** error) {
     return nullptr;
   }
   try {
-    std::string text = ReadFile(path);
-    return new lexwire_tokenizer{Engine::FromJson(text)};
+    auto t = new lexwire_tokenizer{Engine::FromJson(ReadFile(path))};
+    // Loading a large vocabulary frees much more than it keeps: give the
+    // freed heap back instead of holding it for the process's lifetime.
+    malloc_trim(0);
+    return t;
   } catch (const std::exception& e) {
     SetError(error, "Failed to load tokenizer from file '" + std::string(p) + "': " + e.what());
   } catch (...) {

@@ -3,6 +3,7 @@
 
 #include "internal/base/error.h"
 #include "internal/base/unicode.h"
+#include "lexwire-src/lexwire/char_classes.h"
 #include "lexwire-src/lexwire/json_config.h"
 #include "lexwire-src/lexwire/pattern.h"
 
@@ -11,10 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-bool IsAsciiPunct(char32_t c) {
-  return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
-}
-bool IsPunct(char32_t c) { return IsAsciiPunct(c) || (c >= 0x80 && unicode::IsPunctuation(c)); }
 bool IsSpace(char32_t c) { return unicode::IsWhiteSpace(c); }
 
 SplitBehavior BehaviorFrom(const json& config, SplitBehavior def) {
@@ -42,6 +39,32 @@ class PatternSplit : public PreTokenizer {
   Pattern pattern_;
   SplitBehavior behavior_;
   bool invert_;
+};
+
+// Runs of word characters and runs of other non-space characters; white
+// space is dropped (the reference's \w+|[^\w\s]+ with Unicode classes).
+class Whitespace final : public PreTokenizer {
+ public:
+  void PreTokenize(std::vector<Split>& splits) const override {
+    SplitEach(splits, [](const NormalizedString& n) {
+      std::vector<Range> runs;
+      const std::string& t = n.get();
+      int last = 0;  // 0 space, 1 word, 2 other
+      for (size_t i = 0; i < t.size();) {
+        size_t len;
+        char32_t c = DecodeValid(t, i, &len);
+        int cls = IsSpace(c) ? 0 : IsWordChar(c) ? 1 : 2;
+        if (cls != 0 && cls == last) {
+          runs.back().end = i + len;
+        } else if (cls != 0) {
+          runs.push_back({i, i + len});
+        }
+        last = cls;
+        i += len;
+      }
+      return SliceAll(n, runs);
+    });
+  }
 };
 
 class Sequence final : public PreTokenizer {
@@ -127,10 +150,9 @@ std::unique_ptr<PreTokenizer> MakePreTokenizer(const json& config) {
   if (type == "Metaspace") return MakeMetaspace(config);
   if (type == "WhitespaceSplit")
     return std::make_unique<PatternSplit>(Pattern::Char(IsSpace), SplitBehavior::Removed, false);
-  if (type == "Whitespace")
-    return std::make_unique<PatternSplit>(Pattern::Regex(R"(\w+|[^\w\s]+)"), SplitBehavior::Removed, true);
+  if (type == "Whitespace") return std::make_unique<Whitespace>();
   if (type == "Punctuation")
-    return std::make_unique<PatternSplit>(Pattern::Char(IsPunct), BehaviorFrom(config, SplitBehavior::Isolated), false);
+    return std::make_unique<PatternSplit>(Pattern::Char(IsPunctuationChar), BehaviorFrom(config, SplitBehavior::Isolated), false);
   if (type == "Digits") {
     bool individual = config.value("individual_digits", false);
     return std::make_unique<PatternSplit>(Pattern::Char([](char32_t c) { return unicode::IsNumber(c); }),
@@ -145,7 +167,7 @@ std::unique_ptr<PreTokenizer> MakePreTokenizer(const json& config) {
   if (type == "BertPreTokenizer") {
     std::vector<std::unique_ptr<PreTokenizer>> steps;
     steps.push_back(std::make_unique<PatternSplit>(Pattern::Char(IsSpace), SplitBehavior::Removed, false));
-    steps.push_back(std::make_unique<PatternSplit>(Pattern::Char(IsPunct), SplitBehavior::Isolated, false));
+    steps.push_back(std::make_unique<PatternSplit>(Pattern::Char(IsPunctuationChar), SplitBehavior::Isolated, false));
     return std::make_unique<Sequence>(std::move(steps));
   }
   if (type == "Split") {

@@ -50,6 +50,20 @@ void Unigram::build() {
   std::iota(order.begin(), order.end(), 0u);
   std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return IdToToken(a) < IdToToken(b); });
 
+  // One node per distinct prefix: reserve exactly, so that building never
+  // reallocates (a large vocabulary would briefly need twice the memory).
+  size_t nodes = 1;
+  for (size_t k = 0; k < n; ++k) {
+    std::string_view cur = IdToToken(order[k]);
+    std::string_view prev = k ? IdToToken(order[k - 1]) : std::string_view();
+    size_t common = 0;
+    while (common < cur.size() && common < prev.size() && cur[common] == prev[common]) ++common;
+    nodes += cur.size() - common;
+  }
+  label_.reserve(nodes);
+  first_.reserve(nodes + 1);
+  value_.reserve(nodes);
+
   struct Pending {
     uint32_t lo, hi, depth;
     unsigned char label;

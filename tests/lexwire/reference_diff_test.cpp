@@ -18,24 +18,98 @@ namespace {
 
 using nlohmann::json;
 
-const char* kFixtures[] = {"span.json", "secondary.json", "secondary_ws.json"};
+// The committed fixtures, then variants of the span fixture that exercise
+// the other pipeline steps (written to a temporary folder by the test).
+const char* kFixtures[] = {"span.json", "secondary.json", "secondary_ws.json", "nfd_bert.json", "nfkc_split.json",
+                           "nfc_whitespace.json", "nfkd_plain.json"};
+
+// A folder for the variants and the reference's answer, removed at exit.
+struct ScratchDir {
+  std::filesystem::path path;
+  ScratchDir() {
+    path = std::filesystem::temp_directory_path() / ("ordavix-tokref-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+const std::filesystem::path& TempDir() {
+  static const ScratchDir dir;
+  return dir.path;
+}
 
 std::string FixturePath(const std::string& name) {
-  return std::string(ORDAVIX_SOURCE_DIR) + "/tests/fixtures/tokenizers/" + name;
+  std::string committed = std::string(ORDAVIX_SOURCE_DIR) + "/tests/fixtures/tokenizers/" + name;
+  return std::filesystem::exists(committed) ? committed : (TempDir() / name).string();
+}
+
+json Load(const std::string& path) {
+  std::ifstream in(path);
+  return json::parse(in);
+}
+
+json Metaspace(const char* scheme, bool split) {
+  return {{"type", "Metaspace"}, {"replacement", "\u2581"}, {"prepend_scheme", scheme}, {"split", split}};
+}
+
+void WriteVariants() {
+  json base = Load(std::string(ORDAVIX_SOURCE_DIR) + "/tests/fixtures/tokenizers/span.json");
+  auto write = [&](const std::string& name, json normalizer, json pre, json post, json truncation, json padding) {
+    json v = base;
+    v["normalizer"] = std::move(normalizer);
+    v["pre_tokenizer"] = std::move(pre);
+    v["post_processor"] = std::move(post);
+    v["truncation"] = std::move(truncation);
+    v["padding"] = std::move(padding);
+    std::ofstream(TempDir() / name) << v.dump();
+  };
+  json bert = {{"type", "BertProcessing"}, {"sep", {"[SEP]", 2}}, {"cls", {"[CLS]", 1}}};
+  write("nfd_bert.json",
+        {{"type", "Sequence"},
+         {"normalizers", {{{"type", "NFD"}}, {{"type", "Lowercase"}}, {{"type", "Strip"}, {"strip_left", true},
+                                                                         {"strip_right", false}}}}},
+        {{"type", "Sequence"},
+         {"pretokenizers", {{{"type", "Punctuation"}, {"behavior", "Isolated"}},
+                            {{"type", "Digits"}, {"individual_digits", true}}, Metaspace("first", false)}}},
+        bert, {{"direction", "Left"}, {"max_length", 20}, {"strategy", "LongestFirst"}, {"stride", 0}},
+        {{"strategy", {{"Fixed", 24}}}, {"direction", "Left"}, {"pad_to_multiple_of", nullptr}, {"pad_id", 0},
+         {"pad_type_id", 0}, {"pad_token", "[PAD]"}});
+  write("nfkc_split.json",
+        {{"type", "Sequence"},
+         {"normalizers", {{{"type", "NFKC"}},
+                          {{"type", "Replace"}, {"pattern", {{"String", "\u00df"}}}, {"content", "ss"}},
+                          {{"type", "Replace"}, {"pattern", {{"Regex", "[0-9]+"}}}, {"content", "#"}}}}},
+        {{"type", "Sequence"},
+         {"pretokenizers", {{{"type", "Split"}, {"pattern", {{"Regex", "\\p{P}+"}}}, {"behavior", "MergedWithPrevious"},
+                             {"invert", false}},
+                            {{"type", "WhitespaceSplit"}}, Metaspace("always", true)}}},
+        base["post_processor"], nullptr, nullptr);
+  write("nfc_whitespace.json", {{"type", "NFC"}},
+        {{"type", "Sequence"}, {"pretokenizers", {{{"type", "Whitespace"}}, Metaspace("always", true)}}},
+        base["post_processor"], nullptr, nullptr);
+  write("nfkd_plain.json", {{"type", "NFKD"}},
+        {{"type", "Sequence"},
+         {"pretokenizers", {{{"type", "Split"}, {"pattern", {{"String", "-"}}}, {"behavior", "Contiguous"}, {"invert", false}},
+                            {{"type", "BertPreTokenizer"}},
+                            {{"type", "Digits"}, {"individual_digits", false}},
+                            {{"type", "Metaspace"}, {"replacement", "\u2581"}, {"add_prefix_space", false}, {"prepend_scheme", "never"}}}}},
+        nullptr, nullptr, nullptr);
 }
 
 // Runs the reference once for all fixtures and keeps its answer.
 const json& Reference() {
   static const json ref = [] {
-    auto out = std::filesystem::temp_directory_path() / ("ordavix-tokref-" + std::to_string(::getpid()) + ".json");
+    WriteVariants();
+    auto out = TempDir() / "reference.json";
     std::string cmd = "node '" + std::string(ORDAVIX_SOURCE_DIR) + "/scripts/tokenizer_reference.js' '" +
                       out.string() + "'";
     for (const char* f : kFixtures) cmd += " '" + FixturePath(f) + "'";
     int rc = std::system(cmd.c_str());
     if (rc != 0) return json();
-    std::ifstream in(out);
-    json j = json::parse(in);
-    std::filesystem::remove(out);
+    json j = Load(out.string());
     return j;
   }();
   return ref;
