@@ -42,12 +42,4 @@ std::vector<Entity> DetectQuotedNames(std::string_view, const std::vector<Entity
 
 std::vector<Entity> ExpandEntities(const std::vector<Entity>& entities, std::string_view) { return entities; }
 
-std::vector<Entity> NER2::Detect(std::string_view) const { return {}; }
-void NER2::Close() {}
-
-std::vector<Entity> ensembleWithNER2(const std::vector<Entity>& entities, const std::vector<Entity>&, std::string_view,
-                                     std::string_view) {
-  return entities;
-}
-
 }  // namespace ordavix::pii

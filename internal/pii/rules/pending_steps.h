@@ -1,5 +1,6 @@
-// The rule steps of the post-processing order, the filter, expansion and the
-// secondary model, as the post-processing calls them.
+// The rule steps of the post-processing order, the filter and expansion, as
+// the post-processing calls them (the secondary model and its ensemble:
+// ner2.h).
 //
 // Until a step's own module lands, its definition in pending_steps.cpp
 // returns its input unchanged (a list step returns the list as Merged with
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "internal/pii/entity.h"
+#include "internal/pii/ner2.h"
 #include "internal/pii/rules/merge_result.h"
 
 namespace ordavix::pii {
@@ -63,20 +65,5 @@ std::vector<Entity> DetectQuotedNames(std::string_view text, const std::vector<E
 
 // Further occurrences of the names found; the result sorted by Start.
 std::vector<Entity> ExpandEntities(const std::vector<Entity>& entities, std::string_view text);
-
-// The secondary token-classification model. Until its module lands this is
-// an empty stand-in that finds nothing; the detector holds it by shared_ptr.
-class NER2 {
- public:
-  // The model's entities over the whole text; throws Error on failure.
-  std::vector<Entity> Detect(std::string_view text) const;
-  // Closes its session and tokenizer; never fails, may be called again.
-  void Close();
-};
-
-// The main list with unconfirmed weak findings dropped, followed by the
-// filtered confident secondary findings (the caller sorts by Start).
-std::vector<Entity> ensembleWithNER2(const std::vector<Entity>& entities, const std::vector<Entity>& secondary,
-                                     std::string_view text, std::string_view lang);
 
 }  // namespace ordavix::pii
