@@ -7,7 +7,9 @@
 // The text is made of sentences drawn from the system word lists (English,
 // German, French, Italian) with punctuation, numbers and accents, cut into
 // windows of about 1 KB, one per line; both engines encode every window with
-// special tokens. The reference runs through node (scripts/npm).
+// special tokens; then every word of a tenth of the text is encoded alone
+// without special tokens, as the span model does. The reference runs
+// through node (scripts/npm), on one thread.
 #include <unistd.h>
 
 #include <chrono>
@@ -122,6 +124,36 @@ double OurSeconds(const std::string& tokenizer, const std::string& text, size_t*
     *tokens = n;
   }
   return best;
+}
+
+// The span model's use: every word of the text encoded alone, no special tokens.
+double OurWordSeconds(const std::string& tokenizer, const std::vector<std::string>& words, size_t* tokens) {
+  auto t = ordavix::lexwire::Tokenizer::FromFile(tokenizer);
+  double best = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    size_t n = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    for (const auto& w : words) n += t.Encode(w, false).ids.size();
+    auto t1 = std::chrono::steady_clock::now();
+    best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+    *tokens = n;
+  }
+  return best;
+}
+
+std::vector<std::string> SplitSpaces(const std::string& text) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : text) {
+    if (c == ' ' || c == '\n') {
+      if (!cur.empty()) out.push_back(std::move(cur));
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
 }
 
 std::string Run(const std::string& cmd) {
@@ -242,6 +274,28 @@ int main(int argc, char** argv) {
       double ref = r["seconds"].get<double>();
       std::printf("reference: %.3f s  %.2f MB/s  %zu tokens\n", ref, mb / ref, r["tokens"].get<size_t>());
       std::printf("ratio ours/reference throughput: %.2f\n", ref / ours);
+    }
+  }
+
+  // Words alone, as the span model encodes them (a tenth of the text).
+  std::vector<std::string> words = SplitSpaces(text.substr(0, text.size() / 10));
+  fs::path wordFile = dir / "words.txt";
+  {
+    std::ofstream w(wordFile, std::ios::binary);
+    for (const auto& x : words) w << x << '\n';
+  }
+  size_t wordTokens = 0;
+  double oursWords = OurWordSeconds(tokenizer, words, &wordTokens);
+  std::printf("words alone: %zu words\n", words.size());
+  std::printf("ours:      %.3f s  %.0f words/s  %zu tokens\n", oursWords, words.size() / oursWords, wordTokens);
+  if (reference) {
+    std::string out = Run("TOKENIZERS_PARALLELISM=false RAYON_NUM_THREADS=1 ORDAVIX_NO_SPECIALS=1 node '" + src +
+                          "/bench/tokenizer_reference_bench.js' '" + tokenizer + "' '" + wordFile.string() + "'");
+    if (!out.empty()) {
+      json r = json::parse(out);
+      double ref = r["seconds"].get<double>();
+      std::printf("reference: %.3f s  %.0f words/s  %zu tokens\n", ref, words.size() / ref, r["tokens"].get<size_t>());
+      std::printf("ratio ours/reference throughput: %.2f\n", ref / oursWords);
     }
   }
 

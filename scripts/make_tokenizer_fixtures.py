@@ -102,8 +102,10 @@ def added(id_, content, special=True, lstrip=False, rstrip=False, normalized=Fal
 
 
 def precompiled(proto):
+    # the model's normalizer settings message carries the compiled character map
+    settings = next(value for field, value in proto.ListFields() if field.name.startswith("normalizer"))
     return {"type": "Precompiled",
-            "precompiled_charsmap": base64.b64encode(proto.normalizer_spec.precompiled_charsmap).decode()}
+            "precompiled_charsmap": base64.b64encode(settings.precompiled_charsmap).decode()}
 
 
 def replace_spaces():

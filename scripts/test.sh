@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, then builds and runs every test: the plain build, a
-# ThreadSanitizer build of the engine tests, and an AddressSanitizer +
-# UndefinedBehaviorSanitizer build of everything.
+# ThreadSanitizer build of the engine, log and translation tests, and an
+# AddressSanitizer + UndefinedBehaviorSanitizer build of everything.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -17,10 +17,11 @@ build() {  # build DIR SANITIZER [targets...]
 build build ""
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-# The engine under ThreadSanitizer: concurrent detections and Close during a run.
+# Under ThreadSanitizer: the engine (concurrent detections, Close during a
+# run), the logs and the translation service's language lock.
 export TSAN_OPTIONS="suppressions=$root/scripts/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
-build build-tsan thread test_pii
-ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L '^test_pii$'
+build build-tsan thread test_pii test_security test_i18n
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L '^test_(pii|security|i18n)$'
 unset TSAN_OPTIONS
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "internal/base/error.h"
-#include "internal/base/unicode.h"
 #include "internal/pii/detection_text.h"
 #include "internal/pii/detector.h"
 #include "internal/pii/engine_errors.h"

@@ -1,6 +1,7 @@
 #include "internal/pii/entity.h"
 
 #include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "internal/base/error.h"
@@ -81,15 +82,20 @@ std::vector<Entity> PickNonOverlapping(const std::vector<Entity>& entities) {
     if (a->Score != b->Score) return a->Score > b->Score;
     return a->Start < b->Start;
   });
-  std::vector<Entity> kept;
+  // Kept spans never overlap, so ordered by start they are also ordered by
+  // end: only the nearest kept span on either side can overlap a candidate.
+  std::map<int64_t, const Entity*> kept;
   for (const Entity* e : order) {
     if (e->Start < 0 || e->Start >= e->End) continue;
-    bool overlaps = std::any_of(kept.begin(), kept.end(), [e](const Entity& k) {
-      return e->Start < k.End && k.Start < e->End;
-    });
-    if (!overlaps) kept.push_back(*e);
+    auto after = kept.lower_bound(e->Start);
+    if (after != kept.end() && after->first < e->End) continue;
+    if (after != kept.begin() && std::prev(after)->second->End > e->Start) continue;
+    kept.emplace(e->Start, e);
   }
-  return sortEntitiesByStart(std::move(kept));
+  std::vector<Entity> out;
+  out.reserve(kept.size());
+  for (const auto& [start, e] : kept) out.push_back(*e);
+  return out;
 }
 
 }  // namespace ordavix::pii

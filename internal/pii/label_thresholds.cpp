@@ -1,4 +1,5 @@
 #include "internal/pii/post_process.h"
+#include "internal/pii/startup_hooks.h"
 
 namespace ordavix::pii {
 namespace {
@@ -37,7 +38,7 @@ const FloorGroup kFloors[] = {
 
 }  // namespace
 
-LabelThresholds buildLabelThresholds() {
+LabelThresholds makeLabelThresholds() {
   LabelThresholds t;
   for (const FloorGroup& g : kFloors) {
     for (const char* label : g.labels) t.emplace(label, g.floor);
@@ -46,9 +47,11 @@ LabelThresholds buildLabelThresholds() {
 }
 
 const LabelThresholds& labelThresholds() {
-  static const LabelThresholds table = buildLabelThresholds();
+  static const LabelThresholds table = makeLabelThresholds();  // thread-safe one-time build
   return table;
 }
+
+void buildLabelThresholds() { labelThresholds(); }
 
 double labelThreshold(const std::string& label) {
   const LabelThresholds& t = labelThresholds();

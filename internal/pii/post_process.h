@@ -34,9 +34,10 @@ struct PostProcessRun {
 
 // The per-label score floors: 57 labels, matched exactly (case-sensitive).
 using LabelThresholds = std::unordered_map<std::string, double>;
-// Builds the table (called once by the start-up sequence).
-LabelThresholds buildLabelThresholds();
-// The process-wide table, built on first use.
+// A fresh copy of the table.
+LabelThresholds makeLabelThresholds();
+// The process-wide table, built once: by buildLabelThresholds() in the
+// start-up sequence (startup_hooks.h), or on first use.
 const LabelThresholds& labelThresholds();
 // The floor of a label: its table entry, else 0.5.
 double labelThreshold(const std::string& label);

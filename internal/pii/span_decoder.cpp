@@ -22,6 +22,9 @@ std::vector<Entity> decodeLogits(const std::vector<float>& scores, const modelIn
   if (static_cast<int64_t>(labels.size()) != K) {
     throw Error("decode: labels length " + std::to_string(labels.size()) + " != K " + std::to_string(K));
   }
+  if (static_cast<int64_t>(in.words.size()) != W) {
+    throw Error("decode: words length " + std::to_string(in.words.size()) + " != W " + std::to_string(W));
+  }
   std::vector<Entity> out;
   for (int64_t i = 0; i < W; ++i) {
     for (int64_t k = 0; k < maxWidth && i + k < W; ++k) {

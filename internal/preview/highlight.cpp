@@ -48,9 +48,11 @@ std::string labelClass(std::string_view label) {
   out.reserve(lower.size());
   for (std::size_t i = 0; i < lower.size();) {
     u::Decoded d = u::DecodeAt(lower, i);
-    const bool safe = d.valid && (d.cp == U'-' || d.cp == U'_' || u::IsLetter(d.cp) || u::IsNumber(d.cp) ||
-                                  u::IsMark(d.cp));
-    if (safe) {
+    // Spaces and apostrophes become hyphens; so does whatever could end the
+    // attribute or split the value into further classes.
+    const bool kept = d.valid && d.cp != U' ' && d.cp != U'\'' && d.cp != U'"' && d.cp != U'&' &&
+                      d.cp != U'<' && d.cp != U'>' && !u::IsWhiteSpace(d.cp) && !u::IsControl(d.cp);
+    if (kept) {
       out.append(lower, i, d.len);
     } else {
       out += '-';

@@ -9,8 +9,9 @@
 //   //   data-score="0.87" data-start="0" data-end="4">Anna</mark> wrote.</pre>
 //
 // Entity offsets are byte offsets into the text. Every text and attribute value
-// taken from the input is escaped; the label's class is reduced to letters,
-// digits, marks, "-" and "_", so no input can inject markup.
+// taken from the input is escaped; the label's class has no quote, angle
+// bracket, ampersand, white space or control character, so no input can
+// inject markup or further classes.
 //
 // Thread-safety: pure functions; any number of threads may call them.
 #pragma once
@@ -38,9 +39,10 @@ std::string formatScore(double score);
 void appendEscapedHTML(std::string& out, std::string_view s);
 std::string escapeHTML(std::string_view s);
 
-// The label's class suffix: lower-cased, with every character other than a
-// letter, digit, mark, "-" or "_" (spaces and apostrophes included) turned
-// into "-" ("driver's license number" -> "driver-s-license-number").
+// The label's class suffix: lower-cased, each space and apostrophe turned into
+// "-" ("driver's license number" -> "driver-s-license-number"), and likewise
+// every double quote, "&", "<", ">", other white space, control character and
+// invalid byte; every other character is kept ("case no." -> "case-no.").
 std::string labelClass(std::string_view label);
 
 }  // namespace ordavix::preview

@@ -9,9 +9,19 @@
 
 namespace ordavix::lexwire {
 
+namespace {
+// Oniguruma must not create or free expressions on several threads at once
+// (searching one compiled expression from many threads is fine).
+std::mutex& CompileMutex() {
+  static std::mutex m;
+  return m;
+}
+}  // namespace
+
 struct Pattern::Onig {
   regex_t* reg = nullptr;
   ~Onig() {
+    std::lock_guard lock(CompileMutex());
     if (reg) onig_free(reg);
   }
 };
@@ -38,11 +48,13 @@ Pattern Pattern::Regex(const std::string& pattern) {
   auto onig = std::make_shared<Onig>();
   OnigErrorInfo einfo;
   const auto* p = reinterpret_cast<const OnigUChar*>(pattern.data());
+  std::unique_lock lock(CompileMutex());
   int rc = onig_new(&onig->reg, p, p + pattern.size(), ONIG_OPTION_NONE, ONIG_ENCODING_UTF8, ONIG_SYNTAX_RUBY, &einfo);
   if (rc != ONIG_NORMAL) {
     OnigUChar buf[ONIG_MAX_ERROR_MESSAGE_LEN];
     onig_error_code_to_str(buf, rc, &einfo);
     onig->reg = nullptr;
+    lock.unlock();
     throw Error("invalid pattern '" + pattern + "': " + reinterpret_cast<char*>(buf));
   }
   Pattern out;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "lexwire-src/lexwire/lexwire.h"
@@ -55,6 +57,26 @@ TEST(LexwireLoad, RefusesModelsOtherThanUnigram) {
   const std::string broken = "{\"model\": [";
   EXPECT_EQ(lexwire_from_bytes(broken.data(), static_cast<uint32_t>(broken.size()), nullptr, &err), nullptr);
   EXPECT_EQ(TakeError(err).rfind("Failed to create tokenizer from bytes: ", 0), 0u);
+}
+
+TEST(LexwireLoad, RefusesUnknownStepsAndBadPatterns) {
+  struct Case {
+    const char* normalizer;
+    const char* expected;
+  } cases[] = {
+      {R"({"type":"Replace","pattern":{"Regex":"("},"content":""})", "invalid pattern '('"},
+      {R"({"type":"BertNormalizer"})", "unsupported normalizer type 'BertNormalizer'"},
+      {R"({"type":"Precompiled","precompiled_charsmap":"AAAA"})", "precompiled_charsmap"},
+      {R"({"normalizers":[]})", "normalizer without a \"type\""},
+  };
+  for (const Case& c : cases) {
+    std::string def = std::string(R"({"version":"1.0","normalizer":)") + c.normalizer +
+                      R"(,"model":{"type":"Unigram","unk_id":0,"vocab":[["<unk>",0.0]]}})";
+    char* err = nullptr;
+    EXPECT_EQ(lexwire_from_bytes(def.data(), static_cast<uint32_t>(def.size()), nullptr, &err), nullptr);
+    std::string msg = TakeError(err);
+    EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
+  }
 }
 
 TEST(LexwireLoad, TruncationDirectionMustBeZeroOrOne) {
@@ -225,6 +247,43 @@ TEST(LexwireMisc, RepeatedEncodeAndFreeReleaseEverything) {
     char* err = nullptr;
     EXPECT_EQ(lexwire_from_file("/no/such", &err), nullptr);
     lexwire_free_string(err);
+  }
+}
+
+}  // namespace
+}  // namespace ordavix::lexwire
+
+namespace ordavix::lexwire {
+namespace {
+
+// Damaged definitions (cut short, or with bytes changed) load with an error
+// or encode without crashing; nothing throws across the interface.
+TEST(LexwireLoad, DamagedDefinitionsFailCleanly) {
+  std::ifstream in(testing::Fixture("secondary_ws.json"), std::ios::binary);
+  std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  uint64_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<size_t>(seed >> 33);
+  };
+  lexwire_encode_options all{true, true, true, true, true, true};
+  for (int round = 0; round < 60; ++round) {
+    std::string bad = good;
+    if (round % 2 == 0) {
+      bad.resize(next() % good.size());
+    } else {
+      for (int k = 0; k < 8; ++k) bad[next() % bad.size()] = static_cast<char>(next() & 0xFF);
+    }
+    char* err = nullptr;
+    lexwire_tokenizer* t = lexwire_from_bytes(bad.data(), static_cast<uint32_t>(bad.size()), nullptr, &err);
+    if (!t) {
+      EXPECT_NE(err, nullptr);
+      lexwire_free_string(err);
+      continue;
+    }
+    lexwire_buffer b = lexwire_encode(t, "Straße <mask> café 😀 [tag] x", &all);
+    lexwire_free_buffer(b);
+    lexwire_free_tokenizer(t);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -21,7 +22,7 @@ using nlohmann::json;
 // The committed fixtures, then variants of the span fixture that exercise
 // the other pipeline steps (written to a temporary folder by the test).
 const char* kFixtures[] = {"span.json", "secondary.json", "secondary_ws.json", "nfd_bert.json", "nfkc_split.json",
-                           "nfc_whitespace.json", "nfkd_plain.json"};
+                           "nfc_whitespace.json", "nfkd_plain.json", "prepend_delimiter.json"};
 
 // A folder for the variants and the reference's answer, removed at exit.
 struct ScratchDir {
@@ -97,22 +98,22 @@ void WriteVariants() {
                             {{"type", "Digits"}, {"individual_digits", false}},
                             {{"type", "Metaspace"}, {"replacement", "\u2581"}, {"add_prefix_space", false}, {"prepend_scheme", "never"}}}}},
         nullptr, nullptr, nullptr);
+  write("prepend_delimiter.json",
+        {{"type", "Sequence"},
+         {"normalizers", {{{"type", "Replace"}, {"pattern", {{"String", " "}}}, {"content", "\u2581"}},
+                          {{"type", "Prepend"}, {"prepend", "\u2581"}}, {{"type", "Lowercase"}}}}},
+        {{"type", "CharDelimiterSplit"}, {"delimiter", "\u2581"}}, base["post_processor"], nullptr, nullptr);
 }
 
-// Runs the reference once for all fixtures and keeps its answer.
-const json& Reference() {
-  static const json ref = [] {
-    WriteVariants();
-    auto out = TempDir() / "reference.json";
-    std::string cmd = "node '" + std::string(ORDAVIX_SOURCE_DIR) + "/scripts/tokenizer_reference.js' '" +
-                      out.string() + "'";
-    for (const char* f : kFixtures) cmd += " '" + FixturePath(f) + "'";
-    int rc = std::system(cmd.c_str());
-    if (rc != 0) return json();
-    json j = Load(out.string());
-    return j;
-  }();
-  return ref;
+// The reference's encodings of the corpus by one fixture: {"cases", "results"}.
+json Reference(const std::string& fixture) {
+  static std::once_flag variants;
+  std::call_once(variants, WriteVariants);
+  auto out = TempDir() / ("reference-" + fixture);
+  std::string cmd = "node '" + std::string(ORDAVIX_SOURCE_DIR) + "/scripts/tokenizer_reference.js' '" + out.string() +
+                    "' '" + FixturePath(fixture) + "'";
+  if (std::system(cmd.c_str()) != 0) return json();
+  return Load(out.string());
 }
 
 std::string Escaped(const std::string& s) { return json(s).dump(-1, ' ', true, json::error_handler_t::replace); }
@@ -129,7 +130,7 @@ json Ours(const Tokenizer& t, const std::string& text, bool specials) {
 class ReferenceDiff : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ReferenceDiff, SameIdsOffsetsAndMasksOnEveryString) {
-  const json& ref = Reference();
+  const json ref = Reference(GetParam());
   ASSERT_FALSE(ref.is_null()) << "the reference tokenizer (node, scripts/npm) did not run";
   Tokenizer t = Tokenizer::FromFile(FixturePath(GetParam()));
   const json& cases = ref.at("cases");

@@ -11,6 +11,7 @@
 #include "internal/pii/detector.h"
 #include "internal/pii/engine_errors.h"
 #include "internal/pii/ner2.h"
+#include "internal/pii/onnx_session.h"
 #include "internal/pii/rules/pending_steps.h"
 #include "tests/support/span_fixture.h"
 
@@ -180,6 +181,7 @@ TEST_F(DetectorTest, CancelledBeforeTheFirstWindow) {
   stop.request_stop();
   std::vector<Progress> progress;
   int partials = 0;
+  const int64_t runsBefore = inferenceTimes().Runs;
   try {
     d->DetectWithEntityProgressCtx(
         stop.get_token(), "Anna Müller " + filler(300), [&](int a, int b) { progress.emplace_back(a, b); },
@@ -191,11 +193,13 @@ TEST_F(DetectorTest, CancelledBeforeTheFirstWindow) {
   }
   EXPECT_THAT(progress, ElementsAre(Progress{0, 3}));
   EXPECT_EQ(partials, 0);
+  EXPECT_EQ(inferenceTimes().Runs, runsBefore);  // no model run at all
 }
 
 TEST_F(DetectorTest, CancelledBetweenWindows) {
   std::stop_source stop;
   std::vector<Progress> progress;
+  const int64_t runsBefore = inferenceTimes().Runs;
   try {
     d->DetectWithEntityProgressCtx(
         stop.get_token(), filler(300),
@@ -209,6 +213,7 @@ TEST_F(DetectorTest, CancelledBetweenWindows) {
     EXPECT_TRUE(e.Is(kCancelled));
   }
   EXPECT_THAT(progress, ElementsAre(Progress{0, 3}, Progress{1, 3}));
+  EXPECT_EQ(inferenceTimes().Runs, runsBefore + 1);  // the first window only
 }
 
 TEST_F(DetectorTest, PartialResultsAfterFirstLastAndEvery500ms) {

@@ -1,6 +1,9 @@
 #include "internal/pii/entity.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 #include <nlohmann/json.hpp>
 
 #include "internal/base/error.h"
@@ -112,6 +115,43 @@ TEST(Paths, CacheDirFallsBackWithoutHome) {
   setenv("HOME", "/home/x", 1);
   EXPECT_EQ(defaultCacheDir(), "/home/x/.cache/ordavix");
   if (!saved.empty()) setenv("HOME", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace ordavix::pii
+
+namespace ordavix::pii {
+namespace {
+
+// The greedy rule written the slow, obvious way: the fast set must agree.
+std::vector<Entity> pickByScanning(std::vector<Entity> in) {
+  std::stable_sort(in.begin(), in.end(), [](const Entity& a, const Entity& b) {
+    if (a.End - a.Start != b.End - b.Start) return a.End - a.Start > b.End - b.Start;
+    if (a.Score != b.Score) return a.Score > b.Score;
+    return a.Start < b.Start;
+  });
+  std::vector<Entity> kept;
+  for (const auto& e : in) {
+    if (e.Start < 0 || e.Start >= e.End) continue;
+    bool clash = false;
+    for (const auto& k : kept) clash = clash || (e.Start < k.End && k.Start < e.End);
+    if (!clash) kept.push_back(e);
+  }
+  return sortEntitiesByStart(kept);
+}
+
+TEST(PickNonOverlapping, AgreesWithScanningOnRandomLists) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<Entity> in;
+    int n = static_cast<int>(rng() % 30);
+    for (int i = 0; i < n; ++i) {
+      int64_t s = static_cast<int64_t>(rng() % 60) - 3;
+      int64_t len = static_cast<int64_t>(rng() % 12) - 2;
+      in.push_back(Entity{"l" + std::to_string(i), "", s, s + len, (rng() % 4) / 4.0, "", ""});
+    }
+    EXPECT_EQ(PickNonOverlapping(in), pickByScanning(in));
+  }
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST(OnnxSessionDeathTest, MissingRuntimeLibraryFailsEveryCreation) {
   TempDir dir;
   std::string model = MakeSpanModel(dir.path());
   EXPECT_EXIT(createTwiceWithoutRuntime(model), ::testing::ExitedWithCode(0),
-              "init onnxruntime: /nonexistent/libonnxruntime.so.1: cannot open shared object file");
+              HasSubstr("init onnxruntime: /nonexistent/libonnxruntime.so.1: cannot open shared object file"));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ TEST(LabelThresholds, FiftySevenLabelsWithTheirFloors) {
   std::map<double, int> perFloor;
   for (const auto& [label, floor] : t) perFloor[floor]++;
   EXPECT_EQ(perFloor, (std::map<double, int>{{0.4, 11}, {0.45, 1}, {0.5, 33}, {0.55, 2}, {0.6, 7}, {0.7, 1}, {0.8, 2}}));
-  EXPECT_EQ(buildLabelThresholds(), t);
+  EXPECT_EQ(makeLabelThresholds(), t);
 }
 
 TEST(ApplyLabelThresholds, FloorsAtTheirEdges) {

@@ -91,9 +91,15 @@ TEST(HighlightHTML, LabelClassCannotInjectMarkup) {
       {"driver's license number", "pii-driver-s-license-number", "driver&#39;s license number"},
       {"Phone Number", "pii-phone-number", "Phone Number"},
       {"social_security_number", "pii-social_security_number", "social_security_number"},
-      {"x\" onmouseover=\"alert(1)", "pii-x--onmouseover--alert-1-", "x&#34; onmouseover=&#34;alert(1)"},
-      {"a><script>b", "pii-a--script-b", "a&gt;&lt;script&gt;b"},
+      // Other punctuation stays as the label has it.
+      {"case no.", "pii-case-no.", "case no."},
+      {"AHV/AVS number (CH)", "pii-ahv/avs-number-(ch)", "AHV/AVS number (CH)"},
+      // Quotes and angle brackets cannot end the attribute, white space and
+      // control characters cannot split the class into further classes.
+      {"x\" onmouseover=\"alert(1)", "pii-x--onmouseover=-alert(1)", "x&#34; onmouseover=&#34;alert(1)"},
+      {"a><script>b&c", "pii-a--script-b-c", "a&gt;&lt;script&gt;b&amp;c"},
       {"Straße\tNr", "pii-straße-nr", "Straße\tNr"},
+      {"x\npii-user\x01\xff", "pii-x-pii-user--", "x\npii-user\x01\xff"},
   };
   for (const auto& c : cases) {
     std::string html = HighlightHTML("abc", {E(c.label, "abc", 0, 3)}, false, false);

@@ -1,0 +1,49 @@
+// Package copy: writes a copy of a DOCX package entry by entry, passing the
+// parts that a caller selects through a byte-level transform and copying every
+// other entry as its raw compressed bytes. The restorer and the underliner
+// share it; both work like the redaction rewriter: the package limits are
+// checked before anything is written, entry names are cleaned, and the copy
+// goes to a temporary file in the destination's folder that is renamed over
+// the destination only when the whole copy succeeded.
+//
+//   PackageCopySteps steps{"depseudonymize", "open src", ".ordavix-depseudo-", true};
+//   CopyPackage(src, dst, steps, [](std::string_view name) -> PartTransform {
+//     if (name != "word/document.xml") return {};          // copied unchanged
+//     return [](std::string_view xml) { return edit(xml); };
+//   });
+//
+// The destination may be the source itself (an in-place rewrite: the source is
+// read through, closed, then replaced by the rename); callers that must not
+// overwrite their source test SamePath first. The source is only ever opened
+// for reading. Errors throw Error with the step in front (below). Transforms
+// run synchronously on the calling thread; separate copies may run at once.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace ordavix::docs {
+
+// The new bytes of one part; an empty function copies the entry unchanged.
+using PartTransform = std::function<std::string(std::string_view part)>;
+// Chooses the transform of an entry by its cleaned name.
+using TransformChooser = std::function<PartTransform(std::string_view cleanedName)>;
+
+struct PackageCopySteps {
+  std::string_view step;        // "<step>: " starts every message
+  std::string_view openStep;    // "<step>: <openStep>: <cause>" when the source cannot be opened
+  std::string_view tempPrefix;  // name of the temporary file before its random part
+  // "<step>: <entry name as stored>: <cause>" for a failing entry; when false
+  // the cause is thrown as it is.
+  bool nameFailingEntry = true;
+};
+
+// Messages: "<step>: <openStep>: %w"; the package limits as "<step>: DOCX has
+// %d entries, exceeds limit of %d" and the like (package_limits.h); "<step>:
+// create temp: %w"; a failing entry (above); "<step>: finalize zip: %w";
+// "<step>: close temp: %w"; "<step>: rename into place: %w".
+void CopyPackage(const std::string& src, const std::string& dst, const PackageCopySteps& steps,
+                 const TransformChooser& transformFor);
+
+}  // namespace ordavix::docs

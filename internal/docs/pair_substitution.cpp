@@ -1,0 +1,221 @@
+#include "internal/docs/pair_substitution.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_set>
+
+#include "internal/base/error.h"
+#include "internal/base/unicode.h"
+#include "internal/docs/xml_content.h"
+
+namespace ordavix::docs {
+namespace {
+
+// An accepted occurrence in a subject text (half-open byte offsets).
+struct match {
+  int64_t start;
+  int64_t end;
+  const std::string* repl;
+};
+
+// One change inside the decoded content of one text element.
+struct edit {
+  int64_t start;
+  int64_t end;
+  std::string_view insert;
+};
+
+// Occurrences of the pairs' originals in the subject, in acceptance order:
+// pairs in order, each searched from the start; an occurrence that touches
+// bytes claimed by an earlier one is skipped.
+std::vector<match> findMatches(std::string_view subject, const std::vector<ancillaryPair>& pairs,
+                               PairMatching matching) {
+  std::vector<match> found;
+  if (subject.empty() || pairs.empty()) return found;
+  const std::string folded = asciiLower(subject);
+  std::vector<uint8_t> claimed(subject.size(), 0);
+  for (const ancillaryPair& pair : pairs) {
+    const std::string needle = asciiLower(pair.orig);
+    if (needle.empty()) continue;
+    std::size_t pos = 0;
+    while (true) {
+      std::size_t at = folded.find(needle, pos);
+      if (at == std::string::npos) break;
+      std::size_t end = at + needle.size();
+      if (matching == PairMatching::WholeWords &&
+          (pii::wordCharBefore(subject, at) || pii::wordCharAt(subject, end))) {
+        pos = at + 1;  // a whole-word occurrence may still start inside this one
+        continue;
+      }
+      pos = end;
+      if (std::any_of(claimed.begin() + static_cast<std::ptrdiff_t>(at),
+                      claimed.begin() + static_cast<std::ptrdiff_t>(end), [](uint8_t c) { return c != 0; })) {
+        continue;
+      }
+      std::fill(claimed.begin() + static_cast<std::ptrdiff_t>(at),
+                claimed.begin() + static_cast<std::ptrdiff_t>(end), 1);
+      found.push_back({static_cast<int64_t>(at), static_cast<int64_t>(end), &pair.repl});
+    }
+  }
+  return found;
+}
+
+// Copies raw content with each edit's decoded span replaced by its escaped insert.
+void appendEdited(std::string& out, std::string_view raw, std::vector<edit>& edits) {
+  std::stable_sort(edits.begin(), edits.end(),
+                   [](const edit& a, const edit& b) { return a.start < b.start; });
+  std::vector<int64_t> table = decodedToRawOffsets(raw);
+  std::size_t copied = 0;
+  for (const edit& e : edits) {
+    auto from = static_cast<std::size_t>(table[static_cast<std::size_t>(e.start)]);
+    auto to = static_cast<std::size_t>(table[static_cast<std::size_t>(e.end)]);
+    if (from < copied) from = copied;  // never happens for non-overlapping matches
+    out.append(raw.substr(copied, from - copied));
+    appendEscapedXMLText(out, e.insert);
+    copied = std::max(copied, to);
+  }
+  out.append(raw.substr(copied));
+}
+
+}  // namespace
+
+std::string asciiLower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+int64_t clampToRange(int64_t value, int64_t low, int64_t high) {
+  return std::min(std::max(value, low), high);
+}
+
+std::vector<ancillaryPair> buildAncillaryPairs(const std::vector<pii::Entity>& entities,
+                                               const ReplacementFunc& replacement) {
+  std::vector<ancillaryPair> pairs;
+  std::unordered_set<std::string> made;
+  for (const pii::Entity& e : entities) {
+    std::string_view trimmed = unicode::TrimWhiteSpace(e.Text);
+    if (trimmed.empty()) continue;
+    std::string key = unicode::LowerSimple(trimmed);
+    if (made.contains(key)) continue;
+    std::string repl = replacementFor(replacement, e);
+    if (repl == trimmed) continue;  // no pair; a later entity of this text may still make one
+    made.insert(key);
+    pairs.push_back({std::move(key), std::string(trimmed), std::move(repl)});
+  }
+  std::stable_sort(pairs.begin(), pairs.end(), [](const ancillaryPair& a, const ancillaryPair& b) {
+    return a.orig.size() > b.orig.size();
+  });
+  return pairs;
+}
+
+std::string substituteAcrossRanges(std::string_view part, const std::vector<textRange>& ranges,
+                                   const std::vector<ancillaryPair>& pairs, PairMatching matching) {
+  if (ranges.empty() || pairs.empty()) return std::string(part);
+  std::string joined;
+  std::vector<int64_t> lengths;
+  lengths.reserve(ranges.size());
+  for (const textRange& r : ranges) {
+    if (r.textStart < static_cast<int64_t>(joined.size())) {
+      throw Error("ancillary text ranges out of order at byte " + std::to_string(r.byteStart));
+    }
+    joined.append(static_cast<std::size_t>(r.textStart) - joined.size(), '\n');
+    std::string decoded = decodeXMLText(part.substr(static_cast<std::size_t>(r.byteStart),
+                                                    static_cast<std::size_t>(r.byteEnd - r.byteStart)));
+    lengths.push_back(static_cast<int64_t>(decoded.size()));
+    joined.append(decoded);
+  }
+  std::vector<match> matches = findMatches(joined, pairs, matching);
+  if (matches.empty()) return std::string(part);
+  std::vector<int64_t> ends(ranges.size());  // logical end of each range's content, non-decreasing
+  for (std::size_t k = 0; k < ranges.size(); ++k) ends[k] = ranges[k].textStart + lengths[k];
+
+  std::vector<std::vector<edit>> edits(ranges.size());
+  for (const match& m : matches) {
+    // The first range whose content ends after the occurrence's start.
+    std::size_t k = static_cast<std::size_t>(
+        std::partition_point(ends.begin(), ends.end(), [&](int64_t end) { return end <= m.start; }) -
+        ends.begin());
+    bool first = true;
+    for (; k < ranges.size() && ranges[k].textStart < m.end; ++k) {
+      int64_t t = ranges[k].textStart, len = lengths[k];
+      if (len == 0 || t + len <= m.start) continue;
+      // The replacement goes where the occurrence starts: its first piece.
+      edits[k].push_back({clampToRange(m.start - t, 0, len), clampToRange(m.end - t, 0, len),
+                          first ? std::string_view(*m.repl) : std::string_view()});
+      first = false;
+    }
+  }
+
+  std::string out;
+  out.reserve(part.size() + part.size() / 8);
+  std::size_t copied = 0;
+  for (std::size_t k = 0; k < ranges.size(); ++k) {
+    auto begin = static_cast<std::size_t>(ranges[k].byteStart);
+    auto end = static_cast<std::size_t>(ranges[k].byteEnd);
+    out.append(part.substr(copied, begin - copied));
+    std::string_view raw = part.substr(begin, end - begin);
+    if (edits[k].empty())
+      out.append(raw);
+    else
+      appendEdited(out, raw, edits[k]);
+    copied = end;
+  }
+  out.append(part.substr(copied));
+  return out;
+}
+
+std::string replaceInDecoded(std::string_view text, const std::vector<ancillaryPair>& pairs,
+                             PairMatching matching) {
+  if (text.empty()) return std::string(text);
+  std::vector<match> matches = findMatches(text, pairs, matching);
+  if (matches.empty()) return std::string(text);
+  std::stable_sort(matches.begin(), matches.end(),
+                   [](const match& a, const match& b) { return a.start < b.start; });
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  std::size_t copied = 0;
+  for (const match& m : matches) {
+    out.append(text.substr(copied, static_cast<std::size_t>(m.start) - copied));
+    out.append(*m.repl);
+    copied = static_cast<std::size_t>(m.end);
+  }
+  out.append(text.substr(copied));
+  return out;
+}
+
+std::string substituteInRanges(std::string_view part, const std::vector<textRange>& ranges,
+                               const std::vector<ancillaryPair>& pairs, PairMatching matching) {
+  if (ranges.empty() || pairs.empty()) return std::string(part);
+  std::string out;
+  out.reserve(part.size() + part.size() / 8);
+  std::size_t copied = 0;
+  for (const textRange& r : ranges) {
+    auto begin = static_cast<std::size_t>(r.byteStart);
+    auto end = static_cast<std::size_t>(r.byteEnd);
+    out.append(part.substr(copied, begin - copied));
+    std::string_view raw = part.substr(begin, end - begin);
+    std::string decoded = decodeXMLText(raw);
+    std::string replaced = replaceInDecoded(decoded, pairs, matching);
+    if (replaced == decoded)
+      out.append(raw);
+    else
+      appendEscapedXMLText(out, replaced);
+    copied = end;
+  }
+  out.append(part.substr(copied));
+  return out;
+}
+
+std::string rewriteAncillaryXML(std::string_view part, const std::vector<pii::Entity>& entities,
+                                const ReplacementFunc& replacement, PairMatching matching) {
+  std::vector<ancillaryPair> pairs = buildAncillaryPairs(entities, replacement);
+  if (pairs.empty()) return std::string(part);
+  std::string across = substituteAcrossRanges(part, findTextRanges(part), pairs, matching);
+  static const std::set<std::string, std::less<>> kInnerElements{"delText", "instrText"};
+  return substituteInRanges(across, findElementTextRanges(across, kInnerElements), pairs, matching);
+}
+
+}  // namespace ordavix::docs
