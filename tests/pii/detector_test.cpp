@@ -116,8 +116,8 @@ TEST_F(DetectorTest, ByteOrderMarkAndCrLfMapBackToTheCallersText) {
   const std::string text = "\xEF\xBB\xBF" "Anna\r\nMüller\r\nwohnt in Zürich\r\n";
   auto found = d->Detect(text);
   expectOffsetsExact(found, text);
-  // The inner carriage return becomes part of the name; the one after it does not.
-  EXPECT_EQ(found, (std::vector<Entity>{person("Anna\r\nMüller", 3), city("Zürich", at(text, "Zürich"))}));
+  // The model's name spans the inner line break; the filter keeps its first line.
+  EXPECT_EQ(found, (std::vector<Entity>{person("Anna", 3), city("Zürich", at(text, "Zürich"))}));
 }
 
 TEST_F(DetectorTest, WindowsOverlapAndMergeInTheCallersOffsets) {
@@ -300,7 +300,8 @@ TEST_F(DetectorTest, ModelOnlyAndChunkResults) {
   auto out = d->DetectFromChunkResults("Anna Rossi", {{Entity{"person", "Anna", 0, 4, 0.44, "", ""}},
                                                       {Entity{"person", "Rossi", 0, 5, 0.5, "", ""}}},
                                        {0, 5});
-  EXPECT_EQ(out, (std::vector<Entity>{Entity{"person", "Rossi", 5, 10, 0.5, "", ""}}));
+  // The filter grows the surname over the given name before it.
+  EXPECT_EQ(out, (std::vector<Entity>{Entity{"person", "Anna Rossi", 0, 10, 0.5, "", ""}}));
 }
 
 TEST_F(DetectorTest, SecondaryModelIsAttachedAndForgottenOnClose) {

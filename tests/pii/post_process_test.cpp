@@ -82,10 +82,11 @@ TEST(MergeKeywordResults, AddedKeywordsMustBeStrictlyLongerToReplaceEachOther) {
 }
 
 TEST(PostProcessEntities, MergesFloorsAndSortsWithoutRuleSteps) {
-  std::string text(200, 'x');
+  std::string text(200, ' ');
+  text.replace(35, 4, "Anna");  // a name the filter keeps
   std::vector<std::vector<Entity>> windows = {
       {ent("person", 10, 14, 0.44), ent("location", 30, 40, 0.6)},
-      {ent("person", 5, 9, 0.9), ent("location", 0, 10, 0.41)},  // window at 30: 35..39 and 30..40
+      {Entity{"person", "Anna", 5, 9, 0.9, "", ""}, ent("location", 0, 10, 0.41)},  // window at 30: 35..39, 30..40
   };
   PostProcessRun run{"en", true, nullptr};
   for (bool partial : {true, false}) {

@@ -1,6 +1,7 @@
 #include "internal/pii/rules/normalise_word.h"
 
 #include "internal/base/unicode.h"
+#include "internal/pii/rules/text_scan.h"
 
 namespace ordavix::pii {
 
@@ -19,27 +20,28 @@ bool isNormaliseTrimChar(char32_t cp) {
 std::string normaliseWord(std::string_view word) {
   std::size_t begin = 0, end = word.size();
   while (begin < end) {
-    unicode::Decoded d = unicode::DecodeAt(word, begin);
+    unicode::Decoded d = decodeAt(word, begin);
     if (!d.valid || !isNormaliseTrimChar(d.cp)) break;
     begin += d.len;
   }
   while (end > begin) {
-    unicode::Decoded d = unicode::DecodeBefore(word, end);
+    unicode::Decoded d = decodeBefore(word, end);
     if (!d.valid || !isNormaliseTrimChar(d.cp)) break;
     end -= d.len;
   }
-  std::string lowered = unicode::LowerSimple(word.substr(begin, end - begin));
-  std::string out;
-  out.reserve(lowered.size());
-  for (std::size_t i = 0; i < lowered.size();) {
-    unicode::Decoded d = unicode::DecodeAt(lowered, i);
-    if (d.valid && (d.cp == U'\u2018' || d.cp == U'\u2019')) {
-      out.push_back('\'');
+  std::string out = lowerText(word.substr(begin, end - begin));
+  // U+2018 and U+2019 (E2 80 98 / E2 80 99) become the ASCII apostrophe.
+  if (out.find('\xE2') == std::string::npos) return out;
+  std::size_t w = 0;
+  for (std::size_t r = 0; r < out.size();) {
+    if (out.compare(r, 3, "\xE2\x80\x98") == 0 || out.compare(r, 3, "\xE2\x80\x99") == 0) {
+      out[w++] = '\'';
+      r += 3;
     } else {
-      out.append(lowered, i, d.len);
+      out[w++] = out[r++];
     }
-    i += d.len;
   }
+  out.resize(w);
   return out;
 }
 

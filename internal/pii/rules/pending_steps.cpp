@@ -4,11 +4,6 @@
 
 namespace ordavix::pii {
 
-std::vector<Entity> FilterFalsePositivesWithLang(const std::vector<Entity>& entities, std::string_view,
-                                                 std::string_view) {
-  return entities;
-}
-
 MergeResult DetectTitledPersonsWithLang(std::string_view, const std::vector<Entity>& entities, std::string_view) {
   return {entities, {}};
 }
@@ -30,11 +25,6 @@ std::vector<Entity> DetectSwissPlaces(std::string_view, const std::vector<Entity
 std::vector<Entity> DetectCountries(std::string_view, const std::vector<Entity>&) { return {}; }
 std::vector<Entity> DetectGlobalCities(std::string_view, const std::vector<Entity>&) { return {}; }
 std::vector<Entity> DetectCompoundPlaces(std::string_view, const std::vector<Entity>&) { return {}; }
-std::vector<Entity> DetectCompaniesBySuffix(std::string_view, const std::vector<Entity>&) { return {}; }
-std::vector<Entity> DetectSwissOrgs(std::string_view, const std::vector<Entity>&) { return {}; }
-std::vector<Entity> DetectUSFederalOrgs(std::string_view, const std::vector<Entity>&) { return {}; }
-std::vector<Entity> DetectCompoundCourts(std::string_view, const std::vector<Entity>&) { return {}; }
-std::vector<Entity> DetectUSCourts(std::string_view, const std::vector<Entity>&) { return {}; }
 std::vector<Entity> DetectReligions(std::string_view, const std::vector<Entity>&) { return {}; }
 std::vector<Entity> DetectSexualOrientation(std::string_view, const std::vector<Entity>&) { return {}; }
 std::vector<Entity> DetectSwissPlates(std::string_view, const std::vector<Entity>&) { return {}; }

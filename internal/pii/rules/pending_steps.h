@@ -20,13 +20,13 @@
 
 #include "internal/pii/entity.h"
 #include "internal/pii/ner2.h"
+#include "internal/pii/rules/filter.h"
 #include "internal/pii/rules/merge_result.h"
+#include "internal/pii/rules/organisations.h"
 
 namespace ordavix::pii {
 
-// False-positive filter: the entities it keeps, in their input order.
-std::vector<Entity> FilterFalsePositivesWithLang(const std::vector<Entity>& entities, std::string_view text,
-                                                 std::string_view lang);
+// FilterFalsePositivesWithLang: filter.h. The organisation detectors: organisations.h.
 
 // Keyword organisations; the post-processing passes no existing entities.
 MergeResult DetectKeywordEntities(std::string_view text, const std::vector<Entity>& entities);
@@ -53,11 +53,6 @@ std::vector<Entity> DetectSwissPlaces(std::string_view text, const std::vector<E
 std::vector<Entity> DetectCountries(std::string_view text, const std::vector<Entity>& entities);
 std::vector<Entity> DetectGlobalCities(std::string_view text, const std::vector<Entity>& entities);
 std::vector<Entity> DetectCompoundPlaces(std::string_view text, const std::vector<Entity>& entities);
-std::vector<Entity> DetectCompaniesBySuffix(std::string_view text, const std::vector<Entity>& entities);
-std::vector<Entity> DetectSwissOrgs(std::string_view text, const std::vector<Entity>& entities);
-std::vector<Entity> DetectUSFederalOrgs(std::string_view text, const std::vector<Entity>& entities);
-std::vector<Entity> DetectCompoundCourts(std::string_view text, const std::vector<Entity>& entities);
-std::vector<Entity> DetectUSCourts(std::string_view text, const std::vector<Entity>& entities);
 std::vector<Entity> DetectReligions(std::string_view text, const std::vector<Entity>& entities);
 std::vector<Entity> DetectSexualOrientation(std::string_view text, const std::vector<Entity>& entities);
 std::vector<Entity> DetectSwissPlates(std::string_view text, const std::vector<Entity>& entities);
