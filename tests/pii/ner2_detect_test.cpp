@@ -178,8 +178,8 @@ TEST_F(DetectorNER2Test, AddsAndVetoes) {
 
 TEST_F(DetectorNER2Test, WeakFindingsPastTheModelsTokensStay) {
   d->SetNER2(LoadNER2(secondary.build()));
-  // One window of 104 words: Crookes lies past the secondary model's 512 tokens.
-  const std::string text = "Charlotte Wanamaker traf Brunhild " + repeat("Qxzjvk", 100) + "Crookes";
+  // One window of 105 words: Crookes lies past the secondary model's 512 tokens.
+  const std::string text = "Charlotte Wanamaker traf Brunhild " + repeat("Qxzjvk", 100) + "und Crookes";
   EXPECT_EQ(found(text), (std::vector<std::string>{"person:Charlotte Wanamaker/ner2", "person:Crookes"}));
 }
 

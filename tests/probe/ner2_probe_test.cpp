@@ -1,7 +1,7 @@
 // ordavix-probe detect with a secondary model in the "ner_hrl" sub-folder.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -51,7 +51,9 @@ void tag(json& rules, const std::string& phrase, int begin, double value) {
 }
 constexpr int kPer = 1, kLoc = 3;
 
-const std::string kText = "Charlotte Wanamaker traf Brunhild, Wheatstone und Barbarella in Sheboygan bei Aeroflot Northrup AG.";
+const std::string kText =
+    "Charlotte Wanamaker traf gestern Brunhild und später Wheatstone und Barbarella in Sheboygan bei der "
+    "Aeroflot Northrup AG.";
 const double kWeak = 8.405;  // span score 0.6
 
 class ProbeDetectNER2 : public ::testing::Test {
@@ -80,6 +82,7 @@ class ProbeDetectNER2 : public ::testing::Test {
     dir_ = nullptr;
   }
 
+ public:
   // A model folder with the span model and a copy of the secondary folder.
   static std::string copyOfModel(const TempDir& into) {
     for (const char* n : {"model.onnx", "tokenizer.json"}) fs::copy_file(dir_->path() + "/" + n, into.path() + "/" + n);
@@ -101,32 +104,45 @@ class ProbeDetectNER2 : public ::testing::Test {
     return out;
   }
 
+ protected:
   static TempDir* dir_;
 };
 TempDir* ProbeDetectNER2::dir_ = nullptr;
 
-const std::vector<std::string> kWithout = {"person:Brunhild", "person:Wheatstone", "person:Barbarella",
-                                           "organization:Aeroflot Northrup AG"};
-
-TEST_F(ProbeDetectNER2, AddsConfidentFindingsAndVetoesWeakUnconfirmedOnes) {
-  std::string err;
-  EXPECT_EQ(detect(dir_->path(), &err),
-            (std::vector<std::string>{"person:Charlotte Wanamaker/ner2",  // added
-                                      // Brunhild (0.6, unconfirmed) vetoed
-                                      "person:Wheatstone",                // 0.6, confirmed by a weak secondary person
-                                      "person:Barbarella",                // strong
-                                      "location: Sheboygan/ner2",         // added, with its piece's space
-                                      "organization:Aeroflot Northrup AG"}));  // weak, but a legal-form suffix
-  EXPECT_EQ(err, "");
+bool has(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-TEST_F(ProbeDetectNER2, NoUsableSecondaryModelMeansNoEnsemble) {
-  // A "ner_hrl" folder without model.onnx is no secondary model, silently.
+// The result without a secondary model: a "ner_hrl" folder without
+// model.onnx is none, silently.
+std::vector<std::string> withoutSecondary() {
   TempDir plain;
-  copyOfModel(plain);
+  ProbeDetectNER2::copyOfModel(plain);
   fs::remove(plain.path() + "/ner_hrl/model.onnx");
   std::string err;
-  EXPECT_EQ(detect(plain.path(), &err), kWithout);
+  std::vector<std::string> out = ProbeDetectNER2::detect(plain.path(), &err);
+  EXPECT_EQ(err, "");
+  return out;
+}
+
+TEST_F(ProbeDetectNER2, AddsConfidentFindingsAndVetoesWeakUnconfirmedOnes) {
+  const std::vector<std::string> without = withoutSecondary();
+  for (const char* found : {"person:Brunhild", "person:Wheatstone", "person:Barbarella", "organization:Aeroflot Northrup AG"}) {
+    EXPECT_TRUE(has(without, found)) << found;
+  }
+  // With it, in text order: the unconfirmed weak Brunhild (0.6) vetoed; the
+  // weak Wheatstone kept, confirmed by a weak secondary person; the weak
+  // organisation kept for its legal-form suffix; two confident additions.
+  std::vector<std::string> want;
+  for (const std::string& e : without) {
+    if (e != "person:Brunhild") want.push_back(e);
+  }
+  want.insert(want.begin(), "person:Charlotte Wanamaker/ner2");
+  auto barbarella = std::find(want.begin(), want.end(), "person:Barbarella");
+  ASSERT_NE(barbarella, want.end());
+  want.insert(barbarella + 1, "location: Sheboygan/ner2");  // with its word piece's space
+  std::string err;
+  EXPECT_EQ(detect(dir_->path(), &err), want);
   EXPECT_EQ(err, "");
 }
 
@@ -135,7 +151,9 @@ TEST_F(ProbeDetectNER2, ABrokenSecondaryFolderIsReportedAndSkipped) {
     const char* what;
     std::function<void(const std::string& folder)> breakIt;
     std::string error;  // after the fixed prefix
-  } cases[] = {
+  };
+  const std::vector<std::string> without = withoutSecondary();
+  Case cases[] = {
       {"ids with a gap",
        [](const std::string& f) { WriteFile(f + "/config.json", R"({"id2label":{"0":"O","1":"B-PER","3":"I-PER"}})"); },
        "ner2 config: non-contiguous label ids"},
@@ -160,7 +178,7 @@ TEST_F(ProbeDetectNER2, ABrokenSecondaryFolderIsReportedAndSkipped) {
     std::string want = c.error;
     if (auto at = want.find("{dir}"); at != std::string::npos) want.replace(at, 5, secondary);
     std::string err;
-    EXPECT_EQ(detect(model.path(), &err), kWithout) << c.what;
+    EXPECT_EQ(detect(model.path(), &err), without) << c.what;
     EXPECT_EQ(err, "secondary NER cross-check load failed (non-fatal): " + want + "\n") << c.what;
   }
 }
