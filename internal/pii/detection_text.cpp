@@ -11,8 +11,15 @@ DetectionText normalizeTextForDetection(std::string_view original) {
   out.Text.reserve(original.size());
   out.Map.reserve(original.size() + 1);
   for (std::size_t i = bom ? 3 : 0; i < original.size(); ++i) {
-    if (original[i] == '\r') continue;
-    out.Text.push_back(original[i]);
+    char c = original[i];
+    if (c == '\r') {
+      // Returns before a line feed, another return or the end are dropped; a
+      // lone return (old Mac line ending) becomes a line feed, so that the
+      // words on either side of it stay apart.
+      if (i + 1 == original.size() || original[i + 1] == '\n' || original[i + 1] == '\r') continue;
+      c = '\n';
+    }
+    out.Text.push_back(c);
     out.Map.push_back(static_cast<int64_t>(i));
   }
   out.Map.push_back(static_cast<int64_t>(original.size()));

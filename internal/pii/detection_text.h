@@ -1,7 +1,9 @@
 // The text a detection works on, and the way back to the caller's text.
 //
-// Normalisation drops a leading UTF-8 byte-order mark and every carriage
-// return; nothing else changes. When something was dropped, a position map
+// Normalisation drops a leading UTF-8 byte-order mark and the carriage
+// returns of line endings; a lone carriage return (one followed by anything
+// but a line feed or another return) becomes a line feed. Nothing else
+// changes. When something was dropped, a position map
 // gives for every byte k of the normalised text the byte offset in the
 // caller's text it came from (entry n, one past the end, is the caller's
 // length).

@@ -32,7 +32,7 @@ std::vector<Entity> decodeLogits(const std::vector<float>& scores, const modelIn
       const Word& last = in.words[static_cast<std::size_t>(i + k)];
       for (int64_t l = 0; l < K; ++l) {
         double score = spanScore(scores[static_cast<std::size_t>((i * maxWidth + k) * K + l)]);
-        if (score < kMinSpanScore) continue;
+        if (!(score >= kMinSpanScore)) continue;  // also drops NaN from a broken model
         Entity e;
         e.Label = labels[static_cast<std::size_t>(l)];
         e.Start = first.StartByte;

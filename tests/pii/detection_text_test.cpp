@@ -17,7 +17,9 @@ TEST(NormalizeTextForDetection, DropsLeadingBomAndEveryCarriageReturn) {
   } cases[] = {
       {"plain text\n", "plain text\n", false},
       {"\xEF\xBB\xBF" "Anna", "Anna", true},
-      {"a\r\nb\rc", "a\nbc", true},
+      {"a\r\nb\rc", "a\nb\nc", true},      // a lone return still ends its line
+      {"a\r\r\nb\r", "a\nb", true},       // returns before a line feed or the end go
+      {"a\r\rb", "a\nb", true},
       {"x\xEF\xBB\xBFy", "x\xEF\xBB\xBFy", false},  // a later mark stays
       {"\xEF\xBB", "\xEF\xBB", false},              // too short to be a mark
       {"\xEF\xBB\xBF", "", true},
@@ -31,6 +33,7 @@ TEST(NormalizeTextForDetection, DropsLeadingBomAndEveryCarriageReturn) {
     }
   }
   EXPECT_THAT(normalizeTextForDetection("\xEF\xBB\xBF" "a\r\nb").Map, ElementsAre(3, 5, 6, 7));
+  EXPECT_THAT(normalizeTextForDetection("a\rb").Map, ElementsAre(0, 1, 2, 3));
 }
 
 TEST(RemapEntitiesToOriginal, OffsetsAndTextsReferToTheCallersText) {

@@ -120,6 +120,15 @@ TEST_F(DetectorTest, ByteOrderMarkAndCrLfMapBackToTheCallersText) {
   EXPECT_EQ(found, (std::vector<Entity>{person("Anna", 3), city("Zürich", at(text, "Zürich"))}));
 }
 
+TEST_F(DetectorTest, LoneCarriageReturnsKeepWordsApart) {
+  // Old Mac line endings: the return separates the words like a line feed.
+  const std::string text = "Anna\rM\u00fcller\rwohnt in Z\u00fcrich\r";
+  auto found = d->Detect(text);
+  expectOffsetsExact(found, text);
+  // As with CR/LF: the model's name spans the line break, the filter keeps its first line.
+  EXPECT_EQ(found, (std::vector<Entity>{person("Anna", 0), city("Z\u00fcrich", at(text, "Z\u00fcrich"))}));
+}
+
 TEST_F(DetectorTest, WindowsOverlapAndMergeInTheCallersOffsets) {
   // Five windows; the name sits in the overlap of windows 0 and 1.
   std::string text = filler(130) + "Anna Müller " + filler(200) + "Zürich " + filler(260);

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "internal/base/error.h"
 #include "internal/pii/span_model.h"
 
@@ -55,6 +57,17 @@ TEST(DecodeLogits, KeepsScoresAtTheFloorInVisitingOrder) {
   EXPECT_EQ(out[0], (Entity{"a", "Anna Rossi", 0, 10, 0.95, "", ""}));
   EXPECT_EQ(out[1], (Entity{"b", "Anna Rossi", 0, 10, 0.3, "", ""}));
   EXPECT_EQ(out[2], (Entity{"a", "Rossi, Roma", 5, 16, 0.73, "", ""}));
+}
+
+TEST(DecodeLogits, NotANumberIsNeverKept) {
+  // A broken model may emit NaN: its score is not >= 0.3, so the span is
+  // dropped rather than handed to the merge, whose ordering needs numbers.
+  std::string window = "Anna Rossi";
+  modelInputs in = inputsFor(window, 1);
+  auto s = filled(in, std::numeric_limits<float>::quiet_NaN());
+  cell(s, in, 1, 0, 0) = 2.0f;
+  auto out = decodeLogits(s, in, window, {"person"});
+  EXPECT_EQ(out, (std::vector<Entity>{Entity{"person", "Rossi", 5, 10, 0.88, "", ""}}));
 }
 
 TEST(DecodeLogits, RefusesLengthMismatches) {

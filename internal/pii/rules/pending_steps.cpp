@@ -8,18 +8,7 @@ MergeResult DetectTitledPersonsWithLang(std::string_view, const std::vector<Enti
   return {entities, {}};
 }
 MergeResult DetectKeywordEntities(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
-MergeResult DetectReferenceNumbers(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
-MergeResult DetectCurrencyAmounts(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
-MergeResult DetectDates(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
-MergeResult DetectEmails(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
-MergeResult DetectPINs(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
-MergeResult DetectAddresses(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
-MergeResult DetectURLs(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
-MergeResult DetectIPs(std::string_view, const std::vector<Entity>& entities) { return {entities, {}}; }
 
-std::vector<Entity> ExpandAddressEntities(std::string_view, const std::vector<Entity>& entities) { return entities; }
-
-std::vector<Entity> DetectCityBeforeDate(std::string_view, const std::vector<Entity>&) { return {}; }
 std::vector<Entity> DetectNumbers(std::string_view, const std::vector<Entity>&) { return {}; }
 std::vector<Entity> DetectSwissPlaces(std::string_view, const std::vector<Entity>&) { return {}; }
 std::vector<Entity> DetectCountries(std::string_view, const std::vector<Entity>&) { return {}; }
