@@ -58,19 +58,19 @@ class SecondaryModelFolder {
     return *this;
   }
   SecondaryModelFolder& rule(uint32_t token, std::string_view tag, double value) {
-    spec_["rules"].push_back({{"token", token}, {"label", labelID(tag)}, {"value", value}});
+    scoring_["rules"].push_back({{"token", token}, {"label", labelID(tag)}, {"value", value}});
     return *this;
   }
-  // Further members of the model spec ("labels", "open_label_dim", ...).
-  nlohmann::json& spec() { return spec_; }
+  // The generator's scoring rules and further members ("labels", "bias").
+  nlohmann::json& scoring() { return scoring_; }
 
-  // Writes model.onnx, tokenizer.json and config.json (from the spec's
-  // labels) once, and returns the folder.
+  // Writes model.onnx, tokenizer.json and config.json (with the
+  // generator's labels) once, and returns the folder.
   const std::string& build() {
     if (!built_) {
       std::filesystem::copy_file(SecondaryTokenizerFixture(), path_ + "/tokenizer.json",
                                  std::filesystem::copy_options::overwrite_existing);
-      MakeTestModel("token", path_ + "/model.onnx", spec_.dump(), path_ + "/config.json");
+      MakeTestModel("token", path_ + "/model.onnx", scoring_.dump(), path_ + "/config.json");
       built_ = true;
     }
     return path_;
@@ -87,7 +87,7 @@ class SecondaryModelFolder {
       own_ = std::make_unique<TempDir>();
       path_ = own_->path();
     }
-    spec_["rules"] = nlohmann::json::array();
+    scoring_["rules"] = nlohmann::json::array();
   }
 
   static int labelID(std::string_view tag) {
@@ -101,7 +101,7 @@ class SecondaryModelFolder {
   std::unique_ptr<TempDir> own_;
   std::string path_;
   std::unique_ptr<pii::Tokenizer> tok_;
-  nlohmann::json spec_ = nlohmann::json::object();
+  nlohmann::json scoring_ = nlohmann::json::object();
   bool built_ = false;
 };
 
