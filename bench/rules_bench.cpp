@@ -20,7 +20,7 @@
 
 #include "bench/mixed_legal_text.h"
 #include "internal/pii/post_process.h"
-#include "internal/pii/rules/pending_steps.h"
+#include "internal/pii/rules/steps.h"
 #include "internal/pii/rules/rule_tables.h"
 
 namespace {

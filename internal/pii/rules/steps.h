@@ -1,12 +1,7 @@
-// The rule steps of the post-processing order, the filter, expansion and the
-// secondary model, as the post-processing calls them.
-//
-// Until a step's own module lands, its definition in pending_steps.cpp
-// returns its input unchanged (a list step returns the list as Merged with
-// nothing Added; an addition step returns no new entities). A module that
-// implements a step deletes that stub from pending_steps.cpp and keeps the
-// signature declared here (or moves the declaration to its own header and
-// includes that header here).
+// The rule steps of the post-processing order, the filter and expansion, as
+// the post-processing calls them (the secondary model and its ensemble:
+// ner2.h). Each family of rules declares its steps in its own header; this
+// one gathers them.
 //
 // Offsets are byte offsets into `text`, the normalised text of the run.
 // Every step is a pure function of its arguments and the read-only rule
@@ -18,6 +13,7 @@
 #include <vector>
 
 #include "internal/pii/entity.h"
+#include "internal/pii/ner2.h"
 #include "internal/pii/rules/entity_expansion.h"
 #include "internal/pii/rules/filter.h"
 #include "internal/pii/rules/keyword_entities.h"
@@ -50,20 +46,5 @@ std::vector<Entity> ExpandAddressEntities(std::string_view text, const std::vect
 
 // Addition steps: only the new entities.
 std::vector<Entity> DetectCityBeforeDate(std::string_view text, const std::vector<Entity>& entities);
-
-// The secondary token-classification model. Until its module lands this is
-// an empty stand-in that finds nothing; the detector holds it by shared_ptr.
-class NER2 {
- public:
-  // The model's entities over the whole text; throws Error on failure.
-  std::vector<Entity> Detect(std::string_view text) const;
-  // Closes its session and tokenizer; never fails, may be called again.
-  void Close();
-};
-
-// The main list with unconfirmed weak findings dropped, followed by the
-// filtered confident secondary findings (the caller sorts by Start).
-std::vector<Entity> ensembleWithNER2(const std::vector<Entity>& entities, const std::vector<Entity>& secondary,
-                                     std::string_view text, std::string_view lang);
 
 }  // namespace ordavix::pii
