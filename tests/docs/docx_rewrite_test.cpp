@@ -269,7 +269,11 @@ TEST(DocxRewrite, ContentLongerThanDeclaredFails) {
   // raw with a forged directory.
   const uint64_t size = 104857601;
   std::string stream = deflatedZeros(size);
-  for (std::string name : {"word/media/big.bin", "word/document.xml"}) {
+  // The cause names the cleaned entry, the step the entry as stored.
+  for (auto [name, cleaned] : std::vector<std::pair<std::string, std::string>>{
+           {"word/media/big.bin", "word/media/big.bin"},
+           {"word/document.xml", "word/document.xml"},
+           {"../word\\media/big.bin", "word/media/big.bin"}}) {
     ordavix::testing::TempDir dir;
     zipFile z = zipOpen64((dir.file("in.docx")).c_str(), APPEND_STATUS_CREATE);
     zip_fileinfo info{};
@@ -279,7 +283,7 @@ TEST(DocxRewrite, ContentLongerThanDeclaredFails) {
     zipClose(z, nullptr);
     EXPECT_EQ(
         errorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); }),
-        "redact: " + name + ": entry \"" + name + "\" exceeded 104857600 byte per-entry decompression limit");
+        "redact: " + name + ": redact: entry \"" + cleaned + "\" exceeded 104857600 byte per-entry decompression limit");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.docx"});
   }
 }
