@@ -136,6 +136,21 @@ TEST(DocxRewrite, EmptyEntityListsStillScrub) {
   EXPECT_EQ(partOf(dir.file("out.docx"), "docProps/core.xml").find("Jane"), std::string::npos);
 }
 
+TEST(DocxRewrite, ReplacementsWithCharactersXmlForbidsStillGiveADocument) {
+  // A value pasted from a word processor carries its line break as a vertical
+  // tab; in the body, a header and a field instruction the copy must still read.
+  ordavix::testing::TempDir dir;
+  writePackage(dir.file("in.docx"), fullPackage());
+  std::string body = extractDOCX(dir.file("in.docx"));
+  auto pasted = [](const Entity&) { return std::string("Line\x0B" "Two \xFF"); };
+  RedactDOCXWithAncillaryEntities(dir.file("in.docx"), dir.file("out.docx"), {bodyEntity("Jane Doe", body)}, pasted,
+                                  {Entity{"person", "Jane Doe", 0, 0, 1, "", ""}});
+  EXPECT_EQ(extractDOCX(dir.file("out.docx")), "LineTwo \xEF\xBF\xBD met Ann.\nAnnual\n\n");
+  EXPECT_EQ(ExtractAncillaryTexts(dir.file("out.docx")).front().Text, "LineTwo \xEF\xBF\xBD, Annual report\n");
+  EXPECT_NE(partOf(dir.file("out.docx"), "word/document.xml").find("\\o \"LineTwo \xEF\xBF\xBD\""),
+            std::string::npos);
+}
+
 TEST(DocxRewrite, CallsTheReplacementInTheDocumentedOrder) {
   ordavix::testing::TempDir dir;
   writePackage(dir.file("in.docx"), fullPackage());
