@@ -167,8 +167,17 @@ TEST(RuleTables, IdentityDocumentPatternsTakeTypographicApostrophes) {
       {"credentialPatterns[22]", "carta d’identita: CA1234567", {"CA1234567"}, 1},
       {"credentialPatterns[22]", "numéro de carte d‘identite: X12345", {"X12345"}, 1},
       {"credentialPatterns[22]", "carta d'identita: CA1234567", {"CA1234567"}, 1},
-      // \b is ASCII: after a final "à" or "é" it cannot hold before ":".
-      {"credentialPatterns[22]", "carta d’identità: CA1234567", {}, 1},
+      // A keyword ending in an accented letter ends at a word boundary too.
+      {"credentialPatterns[22]", "carta d’identità: CA1234567", {"CA1234567"}, 1},
+      {"credentialPatterns[22]", "N. carta d'identità: CA1234567", {"CA1234567"}, 1},
+      {"credentialPatterns[22]", "numéro d’identité : X12345", {"X12345"}, 1},
+      {"credentialPatterns[22]", "Numéro de carte d'identité: X12345", {"X12345"}, 1},
+      {"credentialPatterns[22]", "carta d'identità_ CA1234567", {}, 1},
+      {"credentialPatterns[22]", "n. carta: CA1234567", {"CA1234567"}, 1},
+      {"credentialPatterns[18]", "numéro d'assuré: 756-1234", {"756-1234"}, 1},
+      {"credentialPatterns[18]", "numero d'assure 756-1234", {"756-1234"}, 1},
+      {"credentialPatterns[18]", "Versichertennummer: 80756", {"80756"}, 1},
+      {"credentialPatterns[18]", "numéro d'assuréX 756-1234", {}, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(found(*T().pattern(c.pattern), c.text, c.group), c.want) << c.pattern << " on " << c.text;

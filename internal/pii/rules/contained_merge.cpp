@@ -1,0 +1,47 @@
+#include "internal/pii/rules/contained_merge.h"
+
+#include "internal/pii/rules/span_index.h"
+
+namespace ordavix::pii {
+
+bool isContainedMergeProtected(std::string_view label) {
+  for (std::string_view p : {"date", "email", "credential", "registration number", "pin", "address", "person"}) {
+    if (label == p) return true;
+  }
+  return false;
+}
+
+MergeResult replaceContainedEntities(const std::vector<Entity>& entities, const std::vector<Entity>& candidates) {
+  if (candidates.empty()) return {entities, {}};
+  const std::vector<Entity> outer = outermostCandidates(candidates);
+
+  // An unprotected entity gives way to an overlapping candidate at least as long.
+  std::vector<bool> givesWay(entities.size(), false);
+  const SpanIndex index(entities);
+  for (const Entity& c : outer) {
+    const int64_t length = c.End - c.Start;
+    index.forEachOverlapping(c.Start, c.End, [&](std::size_t i) {
+      const Entity& e = entities[i];
+      if (!isContainedMergeProtected(e.Label) && length >= e.End - e.Start) givesWay[i] = true;
+    });
+  }
+
+  MergeResult result;
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    if (!givesWay[i]) result.Merged.push_back(entities[i]);
+  }
+  const std::size_t keptCount = result.Merged.size();
+  const SpanIndex kept(result.Merged);
+  DisjointSpans added;
+  for (const Entity& c : outer) {
+    if (kept.anyOverlapping(c.Start, c.End) || added.overlapsAny(c.Start, c.End)) continue;
+    added.add(c.Start, c.End);
+    result.Added.push_back(c);
+  }
+  // The index refers to Merged; extend it only once the index is done with.
+  result.Merged.reserve(keptCount + result.Added.size());
+  result.Merged.insert(result.Merged.end(), result.Added.begin(), result.Added.end());
+  return result;
+}
+
+}  // namespace ordavix::pii

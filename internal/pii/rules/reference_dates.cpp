@@ -1,0 +1,64 @@
+#include "internal/pii/rules/reference_dates.h"
+
+#include "internal/pii/rules/contained_merge.h"
+#include "internal/pii/rules/normalise_word.h"
+#include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/span_index.h"
+
+namespace ordavix::pii {
+namespace {
+
+// Whole matches of each pattern in table order, each span once.
+void collectWholeMatches(CandidateSpans& found, std::string_view text, const std::vector<Pattern>& table,
+                         std::string_view label, double score) {
+  for (const Pattern& p : table) {
+    for (const Match& m : p.FindAll(text)) found.add(m.Start, m.End, label, score);
+  }
+}
+
+MergeResult scanTable(std::string_view text, const std::vector<Entity>& entities,
+                      const std::vector<Pattern>& table, std::string_view label, double score) {
+  CandidateSpans found(text);
+  collectWholeMatches(found, text, table, label, score);
+  return replaceContainedEntities(entities, found.entities());
+}
+
+}  // namespace
+
+MergeResult DetectReferenceNumbers(std::string_view text, const std::vector<Entity>& entities) {
+  const RuleTables& t = ruleTables();
+  constexpr std::string_view kLabel = "registration number";
+  constexpr double kScore = 0.9;
+  CandidateSpans found(text);
+  collectWholeMatches(found, text, t.referenceNumberPatterns, kLabel, kScore);
+  for (const Match& m : t.orderNumberPattern.FindAll(text)) {
+    Span number = m.group(1);
+    if (number.matched()) found.add(number.Start, number.End, kLabel, kScore);
+  }
+  return replaceContainedEntities(entities, found.entities());
+}
+
+MergeResult DetectCurrencyAmounts(std::string_view text, const std::vector<Entity>& entities) {
+  return scanTable(text, entities, ruleTables().currencyPatterns, "currency amount", 0.95);
+}
+
+MergeResult DetectDates(std::string_view text, const std::vector<Entity>& entities) {
+  return scanTable(text, entities, ruleTables().datePatterns, "date", 0.95);
+}
+
+std::vector<Entity> DetectCityBeforeDate(std::string_view text, const std::vector<Entity>& entities) {
+  const RuleTables& t = ruleTables();
+  const SpanIndex index(entities);
+  std::vector<Entity> added;
+  for (const Match& m : t.cityBeforeDatePattern.FindAll(text)) {
+    Span word = m.group(1);
+    if (!word.matched()) continue;
+    std::string key = normaliseWord(text.substr(word.Start, word.End - word.Start));
+    if (inSortedList(t.stopWords, key) || inSortedList(t.genericNouns, key)) continue;
+    if (index.anyOverlapping(word.Start, word.End)) continue;
+    added.push_back(spanEntity(text, word.Start, word.End, "address", 0.85));
+  }
+  return added;
+}
+
+}  // namespace ordavix::pii

@@ -1,0 +1,61 @@
+#include "internal/pii/engine_errors.h"
+#include "internal/pii/span_model.h"
+#include "internal/pii/tokenizer.h"
+
+namespace ordavix::pii {
+namespace {
+
+// Appends one token and its words-mask value; false once the sequence has
+// grown past the model's limit (the caller stops encoding there).
+bool push(modelInputs& in, int64_t id, int64_t wordNo) {
+  in.inputIDs.push_back(id);
+  in.wordsMask.push_back(wordNo);
+  return static_cast<int64_t>(in.inputIDs.size()) <= kModelMaxTokens;
+}
+
+}  // namespace
+
+modelInputs encodeBatch(const Tokenizer* tok, std::string_view window, const std::vector<std::string>& labels,
+                        int64_t maxWidth) {
+  if (!tok) throw tokenizerNotLoadedError();
+  modelInputs in;
+  in.words = SplitWords(window);
+  in.W = static_cast<int64_t>(in.words.size());
+  in.maxWidth = maxWidth;
+  in.K = static_cast<int64_t>(labels.size());
+  in.inputIDs.reserve(static_cast<std::size_t>(4 * in.W + 16));
+  in.wordsMask.reserve(in.inputIDs.capacity());
+
+  bool fits = push(in, kSequenceStartToken, 0);
+  for (const std::string& label : labels) {
+    fits = fits && push(in, kLabelToken, 0);
+    for (uint32_t id : tok->EncodeNoSpecials(label)) fits = fits && push(in, id, 0);
+  }
+  fits = fits && push(in, kPromptEndToken, 0);
+  for (int64_t j = 0; j < in.W && fits; ++j) {
+    // A word without tokens adds nothing but still takes its number.
+    int64_t wordNo = j + 1;
+    for (uint32_t id : tok->EncodeNoSpecials(in.words[static_cast<std::size_t>(j)].Text)) {
+      fits = fits && push(in, id, wordNo);
+      wordNo = 0;
+    }
+  }
+  fits = fits && push(in, kSequenceEndToken, 0);
+  if (!fits) throw inputTooLongError();
+
+  in.seqLen = static_cast<int64_t>(in.inputIDs.size());
+  in.attentionMask.assign(in.inputIDs.size(), 1);
+  in.textLengths = {in.W};
+  in.spanIdx.reserve(static_cast<std::size_t>(in.W * maxWidth * 2));
+  in.spanMask.reserve(static_cast<std::size_t>(in.W * maxWidth));
+  for (int64_t k = 0; k < in.W; ++k) {
+    for (int64_t a = 0; a < maxWidth; ++a) {
+      in.spanIdx.push_back(k);
+      in.spanIdx.push_back(k + a);
+      in.spanMask.push_back(k + a < in.W ? 1 : 0);
+    }
+  }
+  return in;
+}
+
+}  // namespace ordavix::pii

@@ -1,0 +1,169 @@
+#include "internal/pii/rules/filter.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/pii/rule_case.h"
+
+namespace ordavix::pii {
+namespace {
+
+using testing::entityAt;
+
+// One entity through the filter: which step fires, on which label, at its edges.
+struct Case {
+  const char* step;
+  const char* text;
+  const char* label;
+  const char* piece;     // the entity: the first occurrence of piece in text
+  const char* want;      // the kept text, or nullptr when dropped
+  const char* wantLabel = nullptr;  // the kept label when it changes
+};
+
+const Case kCases[] = {
+    {"1 date-like label", "Geboren am 12.03.1980 in Bern", "date of birth", "12.03.1980", "12.03.1980", "date"},
+    {"1 date-like label", "Ablauf: 03/29", "Passport Expiration Date", "03/29", "03/29", "date"},
+    {"1+26 date without digit", "Geboren gestern in Bern", "date of birth", "gestern", nullptr},
+    {"2 phrase boundary", "Es zahlt Hans Muster durch die Post.", "person", "Hans Muster durch die Post",
+     "Hans Muster"},
+    {"2 boundary word first", "Es zahlt mit Hans Muster.", "person", "mit Hans Muster", nullptr},
+    {"2 not name-like", "Es zahlt Bern durch die Post.", "location", "Bern durch die Post", "Bern durch die Post"},
+    {"3 comma before lower case", "Es erschien Mario Rossi, il ricorrente.", "person", "Mario Rossi, il ricorrente",
+     "Mario Rossi"},
+    {"3 comma before capital", "Es erschien Rossi, Mario heute.", "person", "Rossi, Mario", "Rossi, Mario"},
+    {"4 leading role noun", "Es erschien il ricorrente Mario Rossi.", "person", "il ricorrente Mario Rossi",
+     "Mario Rossi"},
+    {"5 empty", "Es erschien    heute.", "person", "   ", nullptr},
+    {"5 pronouns", "Es erschien lui, ich.", "email", "lui, ich", nullptr},
+    {"5 colon and pronoun", "Es erschien Name: ich.", "person", "Name: ich", nullptr},
+    {"6 three characters with a digit", "Die Firma A-1 zahlt.", "organization", "A-1", nullptr},
+    {"6 four characters", "Die Firma AB-1 zahlt.", "organization", "AB-1", "AB-1"},
+    {"6 three letters", "Die Firma Ari zahlt.", "organization", "Ari", "Ari"},
+    {"6 not name-like", "Die Nummer A-1 gilt.", "credential", "A-1", "A-1"},
+    {"7 address of 5 bytes", "Wohnhaft Via 1 in Bern.", "address", "Via 1", nullptr},
+    {"7 address of 6 bytes", "Wohnhaft Via 12 in Bern.", "address", "Via 12", "Via 12"},
+    {"8 amount near 'for'", "Paid for the goods: 1500 in total.", "amount", "1500", nullptr},
+    {"9 citation word and number", "Siehe art. 12 des Gesetzes.", "person", "art.", nullptr},
+    {"9 citation word and Roman number", "See chapter IV of it.", "organization", "chapter", nullptr},
+    {"11 first line", "Hans Muster\nBahnhofstrasse 1", "person", "Hans Muster\nBahnhofstrasse 1", "Hans Muster"},
+    {"11 first line of one byte", "H\nMuster", "website", "H\nMuster", nullptr},
+    {"11 leading white space", "Name:  \tAnna Muster\nBern", "website", "  \tAnna Muster\nBern", "Anna Muster"},
+    {"12 person with titles", "Es erschien Prof. Dr. Muster.", "person", "Muster", "Prof. Dr. Muster"},
+    {"12 hyphenated surname", "Es erschien Anna Meier-Ott heute.", "person", "Anna Meier", "Anna Meier-Ott"},
+    {"12 surname after title", "Es erschien Dr. Hans Muster heute.", "person", "Dr. Hans", "Dr. Hans Muster"},
+    {"12 organisations not extended", "Es erschien Prof. Dr. Muster.", "organization", "Muster", "Muster"},
+    {"13 leading noise", "Es gilt und vertrag Muster Holding heute.", "organization", "und vertrag Muster Holding",
+     "Muster Holding"},
+    {"14 trailing noise", "Es zahlt Hans Muster und der heute.", "person", "Hans Muster und der", "Hans Muster"},
+    {"15 only punctuation", "Tel.: -- / --", "phone number", "-- / --", nullptr},
+    {"15 form-field label", "Geburtsdatum: 1.1.1990", "location", "Geburtsdatum:", nullptr},
+    {"16 title word", "Unterschrift: Avv.", "location", "Avv.", nullptr},
+    {"16 elided title", "Firmato dall'avvocato.", "location", "dall'avvocato", nullptr},
+    {"16 role noun first", "Es spricht Kl\u00E4ger Muster.", "location", "Kl\u00E4ger Muster", nullptr},
+    {"17 single letter", "Punkt b gilt.", "website", "b", nullptr},
+    {"17 bracketed mark", "Punkt (ii) gilt.", "credential", "(ii)", nullptr},
+    {"17 function word", "Bern und Zug", "location", "und", nullptr},
+    {"17 citation number", "Siehe Art. 12", "credential", "Art. 12", nullptr},
+    {"18 generic place", "Am Bahnhof warten.", "location", "Bahnhof", nullptr},
+    {"18 generic place as website", "Am Bahnhof warten.", "website", "Bahnhof", "Bahnhof"},
+    {"19 form-field word", "Anschrift", "location", "Anschrift", nullptr},
+    {"19 form-field after noise", "Die Anschrift", "location", "Die Anschrift", nullptr},
+    {"20 stop word", "Bern jedoch Zug", "location", "jedoch", nullptr},
+    {"21 generic noun", "Der Vertrag gilt.", "organization", "Vertrag", nullptr},
+    {"21 generic noun as location", "Der Vertrag gilt.", "location", "Vertrag", "Vertrag"},
+    {"21 generic nouns with slash", "Der K\u00E4ufer/Verk\u00E4ufer zahlt.", "person", "K\u00E4ufer/Verk\u00E4ufer",
+     nullptr},
+    {"22 generic role phrase", "Es zahlt die K\u00E4ufer heute.", "person", "die K\u00E4ufer", nullptr},
+    {"23 lower case after byte 2", "Es zahlt acme solutions heute.", "organization", "acme solutions", nullptr},
+    {"23 lower case at byte 2", "Z acme holding zahlt.", "organization", "acme holding", "acme holding"},
+    {"23 lower-case organisation keyword", "Die anstalt zahlt.", "organization", "anstalt", "anstalt"},
+    {"24 all-caps heading", "VERTRAG\nDer vertrag gilt.", "organization", "VERTRAG", nullptr},
+    {"24 all-caps heading as location", "VERTRAG\nDer vertrag gilt.", "location", "VERTRAG", "VERTRAG"},
+    {"25 camel case of 15", "Es zahlt MusterHoldingBern heute.", "organization", "MusterHoldingBern", nullptr},
+    {"25 camel case of 14", "Es zahlt MusterHoldingZH heute.", "organization", "MusterHoldingZH", nullptr},
+    {"25 camel case of 13", "Es zahlt MusterHolding1 heute.", "organization", "MusterHolding", "MusterHolding"},
+    {"26 validation", "Tel. 1234", "phone number", "1234", nullptr},
+    {"26 validation", "Tel. 12345", "phone number", "12345", "12345"},
+    {"26 kept", "Es erschien Hans Muster heute.", "person", "Hans Muster", "Hans Muster"},
+};
+
+TEST(FilterFalsePositives, EachStep) {
+  for (const Case& c : kCases) {
+    std::string text = c.text;
+    Entity e = entityAt(text, c.label, c.piece);
+    std::vector<Entity> got = FilterFalsePositivesWithLang({e}, text, "de");
+    if (c.want == nullptr) {
+      EXPECT_TRUE(got.empty()) << c.step << ": kept \"" << (got.empty() ? "" : got[0].Text) << "\"";
+      continue;
+    }
+    ASSERT_EQ(got.size(), 1u) << c.step << ": dropped";
+    EXPECT_EQ(got[0].Text, c.want) << c.step;
+    EXPECT_EQ(got[0].Label, c.wantLabel ? c.wantLabel : c.label) << c.step;
+    testing::expectOffsetsRoundTrip(text, got);
+  }
+}
+
+TEST(FilterFalsePositives, TwelveWordsPassThirteenDrop) {
+  std::string twelve = "Anna Berta Carla Dora Emil Fritz Greta Hans Ida Jakob Karl Lena";
+  EXPECT_EQ(FilterFalsePositivesWithLang({entityAt(twelve, "person", twelve)}, twelve, "de").size(), 1u);
+  std::string thirteen = twelve + " Moritz";
+  EXPECT_TRUE(FilterFalsePositivesWithLang({entityAt(thirteen, "person", thirteen)}, thirteen, "de").empty());
+}
+
+TEST(FilterFalsePositives, AmountDroppedByOverlapWithTheWholeInput) {
+  // A window free of citation markers, so only the overlap decides.
+  std::string text = "Die Muster 1500 AG";
+  Entity amount = entityAt(text, "amount", "1500");
+  std::vector<Entity> input{amount, entityAt(text, "company name", "Muster 1500 AG")};
+  std::vector<Entity> got = FilterFalsePositivesWithLang(input, text, "de");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].Label, "company name");
+  EXPECT_EQ(FilterFalsePositivesWithLang({amount}, text, "de").size(), 1u);
+}
+
+TEST(FilterFalsePositives, KeepsInputOrderAndNeverAdds) {
+  std::string text = "Hans Muster und Anna Meier sowie der Vertrag, Tel. 12345";
+  std::vector<Entity> input{entityAt(text, "person", "Anna Meier"), entityAt(text, "organization", "Vertrag"),
+                            entityAt(text, "person", "Hans Muster"), entityAt(text, "phone number", "12345")};
+  std::vector<Entity> got = FilterFalsePositivesWithLang(input, text, "de");
+  EXPECT_EQ(testing::texts(got), (std::vector<std::string>{"Anna Meier", "Hans Muster", "12345"}));
+  EXPECT_TRUE(FilterFalsePositivesWithLang({}, text, "de").empty());
+}
+
+// The same entity under each language: the boundary words of that language,
+// or all of them for "unknown", an empty code and any other code.
+TEST(FilterFalsePositives, LanguageTable) {
+  struct Row {
+    const char* text;
+    const char* piece;
+    const char* en;
+    const char* de;
+    const char* fr;
+    const char* it;
+    const char* unknown;
+  };
+  const Row rows[] = {
+      {"Es zahlt Hans Muster durch Boten.", "Hans Muster durch Boten", "Hans Muster durch Boten", "Hans Muster",
+       "Hans Muster durch Boten", "Hans Muster durch Boten", "Hans Muster"},
+      {"Paga Mario Rossi tramite Banca.", "Mario Rossi tramite Banca", "Mario Rossi tramite Banca",
+       "Mario Rossi tramite Banca", "Mario Rossi tramite Banca", "Mario Rossi", "Mario Rossi"},
+      {"Paid by Anna Smith via Courier.", "Anna Smith via Courier", "Anna Smith", "Anna Smith via Courier",
+       "Anna Smith via Courier", "Anna Smith via Courier", "Anna Smith"},
+      {"Payé Jean Dupont avec Banque.", "Jean Dupont avec Banque", "Jean Dupont avec Banque",
+       "Jean Dupont avec Banque", "Jean Dupont", "Jean Dupont avec Banque", "Jean Dupont"},
+  };
+  for (const Row& r : rows) {
+    std::string text = r.text;
+    Entity e = entityAt(text, "person", r.piece);
+    const std::pair<const char*, const char*> langs[] = {
+        {"en", r.en}, {"de", r.de}, {"fr", r.fr}, {"it", r.it}, {"unknown", r.unknown}, {"", r.unknown},
+        {"es", r.unknown}};
+    for (auto [lang, want] : langs) {
+      std::vector<Entity> got = FilterFalsePositivesWithLang({e}, text, lang);
+      ASSERT_EQ(got.size(), 1u) << r.piece << " / " << lang;
+      EXPECT_EQ(got[0].Text, want) << r.piece << " / " << lang;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ordavix::pii

@@ -1,0 +1,66 @@
+// Generates the small ONNX test models (scripts/make_test_models.py) into a
+// temporary folder for a test, with scoring rules given as JSON.
+//
+//   TempDir dir;
+//   std::string model = MakeSpanModel(dir.path(), R"({"rules":[{"start":17,"value":10}]})");
+//
+// Each call runs /usr/bin/python3 once; the folder is removed with TempDir.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "tests/support/probe_runner.h"
+
+namespace ordavix::testing {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ordavix-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f << bytes;
+  if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+// Runs the generator; `kind` is "span" or "token". Returns `out`.
+inline std::string MakeTestModel(const std::string& kind, const std::string& out, const std::string& specJson,
+                                 const std::string& configPath = "") {
+  std::string spec = out + ".spec.json";
+  WriteFile(spec, specJson);
+  std::vector<std::string> args = {SourceDir() + "/scripts/make_test_models.py", kind, out, "--spec", spec};
+  if (!configPath.empty()) {
+    args.push_back("--config");
+    args.push_back(configPath);
+  }
+  ProbeResult r = RunProgram("/usr/bin/python3", args, "");
+  if (r.code != 0) throw std::runtime_error("make_test_models.py failed: " + r.err);
+  return out;
+}
+
+inline std::string MakeSpanModel(const std::string& dir, const std::string& specJson = "{}") {
+  return MakeTestModel("span", dir + "/model.onnx", specJson);
+}
+
+}  // namespace ordavix::testing
