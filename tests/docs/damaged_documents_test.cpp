@@ -53,9 +53,10 @@ class Damage {
         }
         break;
       case 2: {  // bytes that delimit markup, references and strings
-        static constexpr std::string_view kSpecial = "<>&;/\"'\r\n\0]-?!#x(){}[]";
+        using namespace std::string_view_literals;
+        static constexpr std::string_view kDelimiters = "<>&;/\"'\r\n\0]-?!#x(){}[]"sv;  // NUL included
         for (int k = 0, n = 1 + static_cast<int>(below(3)); k < n; ++k) {
-          bytes[below(bytes.size())] = kSpecial[below(kSpecial.size())];
+          bytes[below(bytes.size())] = kDelimiters[below(kDelimiters.size())];
         }
         break;
       }
