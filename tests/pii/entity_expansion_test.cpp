@@ -39,6 +39,11 @@ TEST(ExpandEntities, FullNameSurnameAndGivenNameElsewhere) {
                                       "person:Meier@64", "person:Meier@75"}));
 }
 
+TEST(ExpandEntities, ASurnameFollowedByADigitOrUnderscoreIsPartOfAnotherWord) {
+  const std::string text = "Anna Meier. Meier2, Meier_3 und Meier.";
+  EXPECT_EQ(added({entityAt(text, "person", "Anna Meier")}, text), (std::vector<std::string>{"person:Meier@32"}));
+}
+
 TEST(ExpandEntities, SubPhrasesInsideAnotherOccurrenceOfTheNameAreNotAdded) {
   const std::string text = "Hans Peter Muster. Hans Peter Muster. Peter Muster.";
   EXPECT_EQ(added({entityAt(text, "person", "Hans Peter Muster")}, text),
@@ -70,6 +75,7 @@ TEST(ExpandEntities, NoiseWordsAndGenericOrganisationWordsStayAlone) {
   EXPECT_TRUE(isExpandNoise("AB"));
   EXPECT_TRUE(isExpandNoise("und"));
   EXPECT_FALSE(isExpandNoise("Muster,"));
+  EXPECT_FALSE(isExpandNoise("\u201cGmbH\u201d"));  // curly double quotes are not trimmed
 }
 
 TEST(ExpandEntities, OnlyPersonsOrganisationsAndCompaniesAreExpanded) {

@@ -36,6 +36,10 @@ TEST(DetectKeywordEntities, PhrasesAndLongWordsWithAKeyword) {
       {"Stiftung Kinderhilfe\nBern", {"Stiftung Kinderhilfe"}},  // a line break ends the phrase
       {"Banca Popolare\u2013Sondrio, Milano", {"Banca Popolare\u2013Sondrio"}},  // dashes join words
       {"keine grossbank hier.", {}},
+      {"für iPhone Stiftung.", {"Phone Stiftung"}},                      // no word boundary needed in front
+      {"Banca popolare di Sondrio", {"Banca popolare di Sondrio"}},      // later words need no capital
+      {"Anwaltskanzlei.", {}},                                            // a generic noun ending in a keyword
+      {"Attualmente.", {}},                                               // a stop word ending in a keyword
   };
   for (const KeywordCase& c : cases) {
     MergeResult r = DetectKeywordEntities(c.text, {});

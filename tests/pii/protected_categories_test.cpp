@@ -118,6 +118,8 @@ TEST(LooksLikeIdentifier, Rules) {
   EXPECT_TRUE(looksLikeIdentifier("Zürich 2030"));
   EXPECT_FALSE(looksLikeIdentifier("und der"));   // only connectors: nothing capitalised
   EXPECT_FALSE(looksLikeIdentifier("Alpha #1"));  // a symbol starts a word
+  EXPECT_FALSE(looksLikeIdentifier("Alpha \u201cBeta\u201d"));  // curly quotes are not trimmed from words
+  EXPECT_TRUE(looksLikeIdentifier("Alpha (Beta) \u2013"));       // a word of trimmed characters only is ignored
   EXPECT_FALSE(looksLikeIdentifier(std::string(81, 'A')));
   EXPECT_TRUE(looksLikeIdentifier(std::string(80, 'A')));
 }

@@ -2,8 +2,9 @@
 // words is an organisation keyword (Bank, Stiftung, Tribunal, ...) or it
 // carries a company legal form (AG, GmbH, S.p.A., Ltd, ...).
 //
-//   entityHasOrgSignal("Zürcher Kantonalbank")  // false: "kantonalbank" is no keyword by itself
+//   entityHasOrgSignal("Zürcher Kantonalbank")  // true: "kantonalbank" is a keyword
 //   entityHasOrgSignal("Muster AG")             // true: legal form
+//   entityHasOrgSignal("Hans Muster")           // false
 //
 // Words are runs between Unicode white space, looked up in their
 // normaliseWord form. Pure; reads only the shared rule tables; thread-safe.
