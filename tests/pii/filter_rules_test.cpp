@@ -70,6 +70,11 @@ TEST(FilterRules, LeadingRoleNoun) {
       {"ricorrente mario", "ricorrente mario"},             // no capital
       {"l'ricorrente Mario", "Mario"},                      // elided article on the role noun
       {"Hans Muster", "Hans Muster"},
+      // The name starts at the word after the role noun, whatever white space parts them.
+      {"ricorrente\nMario Rossi", "Mario Rossi"},
+      {"il ricorrente\nMario Rossi", "Mario Rossi"},
+      {"Kl\u00E4ger\u00A0Hans Muster", "Hans Muster"},
+      {"il\u2003ricorrente Mario Rossi", "Mario Rossi"},
   };
   for (const Case& c : cases) {
     std::string text = std::string("x ") + c.text;
