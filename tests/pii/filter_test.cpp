@@ -50,6 +50,9 @@ const Case kCases[] = {
     {"12 person with titles", "Es erschien Prof. Dr. Muster.", "person", "Muster", "Prof. Dr. Muster"},
     {"12 hyphenated surname", "Es erschien Anna Meier-Ott heute.", "person", "Anna Meier", "Anna Meier-Ott"},
     {"12 surname after title", "Es erschien Dr. Hans Muster heute.", "person", "Dr. Hans", "Dr. Hans Muster"},
+    // A name at the start of the text grows like one further in.
+    {"12 hyphenated surname at offset 0", "Anna Meier-Ott kam.", "person", "Anna Meier", "Anna Meier-Ott"},
+    {"12 surname after title at offset 0", "Dr. Hans Muster kam.", "person", "Dr. Hans", "Dr. Hans Muster"},
     {"12 organisations not extended", "Es erschien Prof. Dr. Muster.", "organization", "Muster", "Muster"},
     {"13 leading noise", "Es gilt und vertrag Muster Holding heute.", "organization", "und vertrag Muster Holding",
      "Muster Holding"},
