@@ -91,6 +91,7 @@ TEST(DetectSwissOrgs, NamesInAnyCaseAfterACapital) {
       {"Das Bundesamt für GesundheitX teilt mit", {}},       // not word-bounded
       {"Das XBundesamt für Gesundheit", {}},
       {"Das BAG und das bag und BAGX", {"BAG"}},            // acronyms are case-sensitive
+      {"Die UBS Group und die UBS", {"UBS Group", "UBS"}},  // the acronym inside the found name is blocked
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(run(DetectSwissOrgs, c.text), c.want) << c.text;
@@ -147,6 +148,7 @@ TEST(DetectUSCourts, Citations) {
   EXPECT_EQ(run(DetectUSCourts, "See 2d Cir. and Fed. Cir. and S.D. N.Y. and D. Mass."),
             (Texts{"2d Cir.", "Fed. Cir.", "S.D. N.Y.", "D. Mass."}));
   EXPECT_EQ(run(DetectUSCourts, "the 2dCir. and s.d. n.y."), Texts{});
+  EXPECT_EQ(run(DetectUSCourts, "Filed in S.D.N.Y. today"), Texts{"S.D.N.Y."});  // the usual citation form
   std::string text = "In re X, Bankr. D. N.J. 2020";
   EXPECT_EQ(run(DetectUSCourts, text), Texts{"Bankr. D. N.J."});
   EXPECT_EQ(run(DetectUSCourts, text, {entityAt(text, "organization", "X, Bankr.")}), Texts{});
