@@ -34,6 +34,7 @@ TEST(DetectCompaniesBySuffix, Cases) {
       {"heute kam es. Alpha Beta GmbH zahlt", {"Alpha Beta GmbH"}},  // a sentence end is not part of it
       {"Banca Popolare di Sondrio S.p.A. paga", {"Banca Popolare di Sondrio S.p.A."}},
       {"und von Alpha Beta AG", {"Alpha Beta AG"}},                  // leading connectors left out
+      {"von \rAlpha Beta AG", {"Alpha Beta AG"}},                    // the entity starts at the name itself
       {"Ciao A B SA", {"Ciao A B SA"}},
       {"X Z AG", {"X Z AG"}},
       {"X Y AG", {}},                                               // "y" is a connector
