@@ -82,12 +82,18 @@ void copyOrRedactPart(PackageWriter& out, EntryCopier& source, const ZipEntry& e
   if (name.empty()) return;
   EntryHeader header = source.Header(entry, name);
   Transform transform = transformFor(name, rw);
-  if (!transform) {
-    source.CopyRaw(entry, header, out, kMaxEntryUncompressed);
-    return;
+  try {
+    if (!transform) {
+      source.CopyRaw(entry, header, out, kMaxEntryUncompressed);
+      return;
+    }
+    std::string data = source.ReadAll(entry, name, kMaxEntryUncompressed);
+    out.Add(header, transform(data));
+  } catch (const Error& e) {
+    // The read limit is the rewriter's own refusal and says so.
+    if (e.Is(kEntryTooLarge)) throw Error::Wrap("redact", e);
+    throw;
   }
-  std::string data = source.ReadAll(entry, name, kMaxEntryUncompressed);
-  out.Add(header, transform(data));
 }
 
 }  // namespace

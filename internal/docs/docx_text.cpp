@@ -79,12 +79,12 @@ std::vector<AncillaryText> ExtractAncillaryTexts(const std::string& path) {
     } catch (const Error& e) {
       throw Error::Wrap("docx part " + entry.Name, e);
     }
+    if (unicode::TrimWhiteSpace(text).empty()) continue;
     auto same = std::find_if(texts.begin(), texts.end(),
                              [&](const AncillaryText& t) { return t.Part == entry.Name; });
-    bool blank = unicode::TrimWhiteSpace(text).empty();
     if (same != texts.end()) {
-      if (blank) texts.erase(same); else same->Text = std::move(text);
-    } else if (!blank) {
+      same->Text = std::move(text);
+    } else {
       texts.push_back({entry.Name, std::move(text)});
     }
   }

@@ -41,7 +41,7 @@ std::string extractDOCX(const std::string& path);
 
 // The texts of "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml"
 // and every entry beginning with "word/header" or "word/footer", in directory
-// order (a repeated name keeps its first place and its last text); parts whose
+// order (a repeated name keeps its first place and its last non-blank text); parts whose
 // text is empty or white space only are left out. Errors: "docx open: %w",
 // "docx open part %s: %w", "docx part %s: %w"; the first failing part fails all.
 std::vector<AncillaryText> ExtractAncillaryTexts(const std::string& path);

@@ -37,13 +37,17 @@ std::vector<match> findMatches(std::string_view subject, const std::vector<ancil
   for (const ancillaryPair& pair : pairs) {
     const std::string needle = asciiLower(pair.orig);
     if (needle.empty()) continue;
+    // Only an edge of the original that is itself a word character needs a
+    // boundary: "Ann" stays out of "Annual", "+41 79" still matches in "Tel+41 79".
+    const bool wholeWords = matching == PairMatching::WholeWords;
+    const bool startsWord = wholeWords && pii::wordCharAt(pair.orig, 0);
+    const bool endsWord = wholeWords && pii::wordCharBefore(pair.orig, pair.orig.size());
     std::size_t pos = 0;
     while (true) {
       std::size_t at = folded.find(needle, pos);
       if (at == std::string::npos) break;
       std::size_t end = at + needle.size();
-      if (matching == PairMatching::WholeWords &&
-          (pii::wordCharBefore(subject, at) || pii::wordCharAt(subject, end))) {
+      if ((startsWord && pii::wordCharBefore(subject, at)) || (endsWord && pii::wordCharAt(subject, end))) {
         pos = at + 1;  // a whole-word occurrence may still start inside this one
         continue;
       }

@@ -40,7 +40,8 @@ struct ancillaryPair {
 
 enum class PairMatching {
   Anywhere,    // an original matches inside longer words too
-  WholeWords,  // no word character (letter, digit, "_") right before or after an occurrence
+  WholeWords,  // no word character (letter, digit, "_") right before or after an occurrence,
+               // at an edge where the original itself has one
 };
 
 // One pair per distinct trimmed text (first entity wins) whose replacement

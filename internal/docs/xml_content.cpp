@@ -1,6 +1,7 @@
 #include "internal/docs/xml_content.h"
 
 #include "internal/base/unicode.h"
+#include "internal/docs/docx_writer.h"
 
 namespace ordavix::docs {
 namespace {
@@ -115,24 +116,8 @@ std::vector<int64_t> decodedToRawOffsets(std::string_view raw) {
   return table;
 }
 
-void appendEscapedXMLText(std::string& out, std::string_view text) {
-  std::size_t from = 0;
-  while (true) {
-    std::size_t at = text.find_first_of("&<>", from);
-    if (at == std::string_view::npos) break;
-    out.append(text.substr(from, at - from));
-    out.append(text[at] == '&' ? "&amp;" : text[at] == '<' ? "&lt;" : "&gt;");
-    from = at + 1;
-  }
-  out.append(text.substr(from));
-}
+void appendEscapedXMLText(std::string& out, std::string_view text) { out += escapeXMLString(text); }
 
-std::string escapeXMLText(std::string_view text) {
-  if (text.find_first_of("&<>") == std::string_view::npos) return std::string(text);
-  std::string out;
-  out.reserve(text.size() + text.size() / 8 + 8);
-  appendEscapedXMLText(out, text);
-  return out;
-}
+std::string escapeXMLText(std::string_view text) { return escapeXMLString(text); }
 
 }  // namespace ordavix::docs

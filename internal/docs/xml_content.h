@@ -40,7 +40,10 @@ std::optional<std::string> decodeEntityBody(std::string_view body);
 // entry is raw.size().
 std::vector<int64_t> decodedToRawOffsets(std::string_view raw);
 
-// "&", "<" and ">" escaped as "&amp;", "&lt;", "&gt;"; every other byte kept.
+// "&", "<" and ">" escaped as "&amp;", "&lt;", "&gt;"; every other character
+// kept, except that invalid UTF-8 becomes U+FFFD and the characters XML 1.0
+// forbids (controls other than TAB, LF and CR, U+FFFE, U+FFFF) are dropped, so
+// that no replacement can make a part unreadable.
 std::string escapeXMLText(std::string_view text);
 // Appends the escaped form of text to out.
 void appendEscapedXMLText(std::string& out, std::string_view text);

@@ -10,7 +10,7 @@
 #include "internal/pii/language.h"
 #include "internal/pii/onnx_session.h"
 #include "internal/pii/post_process.h"
-#include "internal/pii/rules/pending_steps.h"
+#include "internal/pii/rules/steps.h"
 #include "internal/pii/span_model.h"
 #include "internal/pii/tokenizer.h"
 

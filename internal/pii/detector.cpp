@@ -7,8 +7,9 @@
 #include <filesystem>
 
 #include "internal/base/error.h"
+#include "internal/pii/ner2.h"
 #include "internal/pii/onnx_session.h"
-#include "internal/pii/rules/pending_steps.h"
+#include "internal/pii/rules/steps.h"
 #include "internal/pii/tokenizer.h"
 
 namespace ordavix::pii {

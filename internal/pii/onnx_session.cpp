@@ -130,6 +130,34 @@ std::vector<float> Session::RunTokenClassification(const std::vector<int64_t>& i
   return logits;
 }
 
+std::optional<std::vector<int64_t>> Session::OutputShape(std::string_view name) const {
+  std::lock_guard lock(mu_);
+  if (closed_ || !handle_) return std::nullopt;
+  const OrtApi& api = ortApi();
+  OrtAllocator* allocator = nullptr;
+  ortCheck(api.GetAllocatorWithDefaultOptions(&allocator), "output shape");
+  std::size_t count = 0;
+  ortCheck(api.SessionGetOutputCount(handle_.get(), &count), "output shape");
+  for (std::size_t i = 0; i < count; ++i) {
+    char* raw = nullptr;
+    ortCheck(api.SessionGetOutputName(handle_.get(), i, allocator, &raw), "output shape");
+    const bool same = raw && name == raw;
+    if (raw) ortCheck(api.AllocatorFree(allocator, raw), "output shape");
+    if (!same) continue;
+    OrtHandle<OrtTypeInfo, &OrtApi::ReleaseTypeInfo> type;
+    ortCheck(api.SessionGetOutputTypeInfo(handle_.get(), i, type.out()), "output shape");
+    const OrtTensorTypeAndShapeInfo* tensor = nullptr;  // owned by `type`
+    ortCheck(api.CastTypeInfoToTensorInfo(type.get(), &tensor), "output shape");
+    if (!tensor) return std::nullopt;  // not a tensor output
+    std::size_t rank = 0;
+    ortCheck(api.GetDimensionsCount(tensor, &rank), "output shape");
+    std::vector<int64_t> dims(rank);
+    ortCheck(api.GetDimensions(tensor, dims.data(), rank), "output shape");
+    return dims;
+  }
+  return std::nullopt;
+}
+
 InferenceTimes inferenceTimes() {
   return {gRuns.load(std::memory_order_relaxed), gRunNanos.load(std::memory_order_relaxed)};
 }

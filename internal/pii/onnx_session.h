@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/pii/model_inputs.h"
@@ -45,6 +47,11 @@ class Session {
   // "<name> tensor: ...", "token-classification Run: ...".
   std::vector<float> RunTokenClassification(const std::vector<int64_t>& ids, const std::vector<int64_t>& mask,
                                             int64_t seqLen, int64_t numLabels);
+
+  // The declared shape of the model's output of that name, -1 for a
+  // dimension the file leaves open; nullopt when the model has no such
+  // output or the session is closed. Throws Error when the runtime fails.
+  std::optional<std::vector<int64_t>> OutputShape(std::string_view name) const;
 
  private:
   mutable std::mutex mu_;

@@ -2,7 +2,8 @@
 
 #include "internal/base/error.h"
 #include "internal/base/unicode.h"
-#include "internal/pii/rules/pending_steps.h"
+#include "internal/pii/ner2.h"
+#include "internal/pii/rules/steps.h"
 #include "internal/pii/span_model.h"
 
 namespace ordavix::pii {
@@ -71,8 +72,11 @@ Entities runOrder(std::string_view text, const std::vector<Entities>& chunkResul
 
   if (form == Form::Full && run.Ner2) {                                                     // 18
     try {
-      Entities secondary = run.Ner2->Detect(text);
-      if (!secondary.empty()) list = sortEntitiesByStart(ensembleWithNER2(list, secondary, text, lang));
+      // Only text the secondary model classified can veto a weak finding.
+      NER2Findings secondary = run.Ner2->DetectSeen(text);
+      if (!secondary.Entities.empty()) {
+        list = sortEntitiesByStart(ensembleWithNER2(list, secondary.Entities, text, lang, &secondary.Seen));
+      }
     } catch (const Error&) {
       // The secondary model only ever adds or vetoes; its failure changes nothing.
     }

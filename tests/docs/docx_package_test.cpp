@@ -145,6 +145,21 @@ TEST(DocxParts, SidePartsByNameInDirectoryOrderWithoutBlankOnes) {
                                            "word/endnotes.xml=end\n", "word/comments.xml=comment\n"}));
 }
 
+TEST(DocxParts, ARepeatedSidePartKeepsItsLastNonBlankText) {
+  TempFolder dir;
+  std::string path = dir.path("twice.docx");
+  auto part = [](const std::string& text) { return "<w:x><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:x>"; };
+  // A blank entry is left out, also when an entry of the same name came before.
+  WriteZip(path, {{"word/document.xml", kBody},
+                  {"word/header1.xml", part("Jane")},
+                  {"word/footer1.xml", part("first")},
+                  {"word/header1.xml", part(" ")},
+                  {"word/footer1.xml", part("second")}});
+  std::vector<std::string> got;
+  for (const auto& t : ExtractAncillaryTexts(path)) got.push_back(t.Part + "=" + t.Text);
+  EXPECT_EQ(got, (std::vector<std::string>{"word/header1.xml=Jane\n", "word/footer1.xml=second\n"}));
+}
+
 TEST(DocxImages, FirstTwoHundredInNumericOrder) {
   TempFolder dir;
   std::string path = dir.path("many.docx");

@@ -136,6 +136,21 @@ TEST(DocxRewrite, EmptyEntityListsStillScrub) {
   EXPECT_EQ(partOf(dir.file("out.docx"), "docProps/core.xml").find("Jane"), std::string::npos);
 }
 
+TEST(DocxRewrite, ReplacementsWithCharactersXmlForbidsStillGiveADocument) {
+  // A value pasted from a word processor carries its line break as a vertical
+  // tab; in the body, a header and a field instruction the copy must still read.
+  ordavix::testing::TempDir dir;
+  writePackage(dir.file("in.docx"), fullPackage());
+  std::string body = extractDOCX(dir.file("in.docx"));
+  auto pasted = [](const Entity&) { return std::string("Line\x0B" "Two \xFF"); };
+  RedactDOCXWithAncillaryEntities(dir.file("in.docx"), dir.file("out.docx"), {bodyEntity("Jane Doe", body)}, pasted,
+                                  {Entity{"person", "Jane Doe", 0, 0, 1, "", ""}});
+  EXPECT_EQ(extractDOCX(dir.file("out.docx")), "LineTwo \xEF\xBF\xBD met Ann.\nAnnual\n\n");
+  EXPECT_EQ(ExtractAncillaryTexts(dir.file("out.docx")).front().Text, "LineTwo \xEF\xBF\xBD, Annual report\n");
+  EXPECT_NE(partOf(dir.file("out.docx"), "word/document.xml").find("\\o \"LineTwo \xEF\xBF\xBD\""),
+            std::string::npos);
+}
+
 TEST(DocxRewrite, CallsTheReplacementInTheDocumentedOrder) {
   ordavix::testing::TempDir dir;
   writePackage(dir.file("in.docx"), fullPackage());
@@ -269,7 +284,11 @@ TEST(DocxRewrite, ContentLongerThanDeclaredFails) {
   // raw with a forged directory.
   const uint64_t size = 104857601;
   std::string stream = deflatedZeros(size);
-  for (std::string name : {"word/media/big.bin", "word/document.xml"}) {
+  // The cause names the cleaned entry, the step the entry as stored.
+  for (auto [name, cleaned] : std::vector<std::pair<std::string, std::string>>{
+           {"word/media/big.bin", "word/media/big.bin"},
+           {"word/document.xml", "word/document.xml"},
+           {"../word\\media/big.bin", "word/media/big.bin"}}) {
     ordavix::testing::TempDir dir;
     zipFile z = zipOpen64((dir.file("in.docx")).c_str(), APPEND_STATUS_CREATE);
     zip_fileinfo info{};
@@ -279,7 +298,7 @@ TEST(DocxRewrite, ContentLongerThanDeclaredFails) {
     zipClose(z, nullptr);
     EXPECT_EQ(
         errorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); }),
-        "redact: " + name + ": entry \"" + name + "\" exceeded 104857600 byte per-entry decompression limit");
+        "redact: " + name + ": redact: entry \"" + cleaned + "\" exceeded 104857600 byte per-entry decompression limit");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.docx"});
   }
 }

@@ -44,6 +44,18 @@ TEST(XmlContent, OffsetTableMapsEveryDecodedByteToWhereItsRawSequenceBegins) {
 TEST(XmlContent, EscapesOnlyAmpersandAndAngleBrackets) {
   EXPECT_EQ(escapeXMLText("a<b>&\"'"), "a&lt;b&gt;&amp;\"'");
   EXPECT_EQ(escapeXMLText("plain"), "plain");
+  EXPECT_EQ(escapeXMLText("tab\tlf\ncr\r"), "tab\tlf\ncr\r");
+}
+
+TEST(XmlContent, EscapingMakesAReplacementFitForXml) {
+  // A replacement typed or pasted by a user may hold a vertical tab (a line
+  // break copied from a word processor) or broken UTF-8: written as they
+  // are, the part would no longer be XML and the document would not open.
+  EXPECT_EQ(escapeXMLText("line\x0B" "break\x01"), "linebreak");
+  EXPECT_EQ(escapeXMLText("M\xFCller & Co"), "M\xEF\xBF\xBDller &amp; Co");
+  std::string out = "<w:t>";
+  appendEscapedXMLText(out, "\x0C<x>");
+  EXPECT_EQ(out, "<w:t>&lt;x&gt;");
 }
 
 }  // namespace

@@ -10,8 +10,9 @@
 #include "internal/base/error.h"
 #include "internal/pii/detector.h"
 #include "internal/pii/engine_errors.h"
+#include "internal/pii/ner2.h"
 #include "internal/pii/onnx_session.h"
-#include "internal/pii/rules/pending_steps.h"
+#include "internal/pii/rules/steps.h"
 #include "tests/support/span_fixture.h"
 
 namespace ordavix::pii {
@@ -315,7 +316,7 @@ TEST_F(DetectorTest, ModelOnlyAndChunkResults) {
 TEST_F(DetectorTest, SecondaryModelIsAttachedAndForgottenOnClose) {
   EXPECT_FALSE(d->HasNER2());
   EXPECT_FALSE(HasNER2(nullptr));
-  d->SetNER2(std::make_shared<NER2>());
+  d->SetNER2(std::make_shared<NER2>(nullptr, nullptr, std::vector<std::string>{}));
   EXPECT_TRUE(d->HasNER2());
   EXPECT_TRUE(HasNER2(d.get()));
   d->Close();

@@ -9,6 +9,7 @@
 #include "internal/pii/rules/filter_rules.h"
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/person_extension.h"
+#include "internal/pii/rules/places.h"
 #include "internal/pii/rules/rule_tables.h"
 #include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/validate.h"
@@ -87,7 +88,9 @@ std::optional<Entity> screen(Entity e, const AmountOverlapIndex& others, std::st
   std::string_view t = trimmed(e);
   if (t.empty() || isAllPronouns(t) || hasColonFollowedByPronoun(t)) return std::nullopt;
   if (nameish && charCount(t) < 4 && hasNonLetter(t)) return std::nullopt;
-  if (label == "address" && t.size() <= 5) return std::nullopt;
+  // Short addresses are noise, except a Swiss place named after a
+  // preposition ("nach Bern", "in Chur"), which is what the place rule finds.
+  if (label == "address" && t.size() <= 5 && !isSwissPlaceAfterPreposition(text, e)) return std::nullopt;
   if (label == "amount" && (isLegalCitationNumber(text, e) || others.overlaps(e)))
     return std::nullopt;
   if (nameish && isStandaloneCitationPrefix(text, e)) return std::nullopt;

@@ -45,6 +45,7 @@ GazetteerSearch::GazetteerSearch(std::vector<std::string> names) : names_(std::m
 
   // Failure and dictionary links, breadth first.
   std::queue<int32_t> queue;
+  std::vector<int32_t> breadthFirst;
   for (auto [b, t] : trie[0]) {
     nodes_[t].fail = 0;
     queue.push(t);
@@ -52,6 +53,7 @@ GazetteerSearch::GazetteerSearch(std::vector<std::string> names) : names_(std::m
   while (!queue.empty()) {
     int32_t u = queue.front();
     queue.pop();
+    breadthFirst.push_back(u);
     for (auto [b, v] : trie[u]) {
       int32_t f = nodes_[u].fail;
       while (f != 0 && child(f, b) < 0) f = nodes_[f].fail;
@@ -60,6 +62,39 @@ GazetteerSearch::GazetteerSearch(std::vector<std::string> names) : names_(std::m
       int32_t fv = nodes_[v].fail;
       nodes_[v].dictLink = nodes_[fv].output >= 0 ? fv : nodes_[fv].dictLink;
       queue.push(v);
+    }
+  }
+  buildTable(breadthFirst);
+}
+
+void GazetteerSearch::buildTable(const std::vector<int32_t>& breadthFirst) {
+  // About 16 MB at most; larger automata (thousands of long names) walk the edges.
+  constexpr std::size_t kMaxEntries = std::size_t{1} << 22;
+  std::vector<unsigned char> byteOfClass(1, 0);
+  for (const Edge& e : edges_) {
+    if (classOf_[e.byte] == 0) {
+      classOf_[e.byte] = static_cast<uint16_t>(byteOfClass.size());
+      byteOfClass.push_back(e.byte);
+    }
+  }
+  for (std::size_t b = 0; b < 256; ++b) {
+    if (rootNext_[b] != 0 && classOf_[b] == 0) {
+      classOf_[b] = static_cast<uint16_t>(byteOfClass.size());
+      byteOfClass.push_back(static_cast<unsigned char>(b));
+    }
+  }
+  classCount_ = byteOfClass.size();
+  if (nodes_.size() * classCount_ > kMaxEntries) return;
+  delta_.assign(nodes_.size() * classCount_, 0);
+  for (std::size_t c = 1; c < classCount_; ++c) delta_[c] = rootNext_[byteOfClass[c]];
+  // A node's missing edges lead where its failure node's do; that node is
+  // shallower, so breadth-first order has filled its row already.
+  for (int32_t u : breadthFirst) {
+    int32_t* row = &delta_[static_cast<std::size_t>(u) * classCount_];
+    const int32_t* failRow = &delta_[static_cast<std::size_t>(nodes_[u].fail) * classCount_];
+    for (std::size_t c = 1; c < classCount_; ++c) {
+      int32_t next = child(u, byteOfClass[c]);
+      row[c] = next >= 0 ? next : failRow[c];
     }
   }
 }
@@ -87,7 +122,8 @@ Occurrences GazetteerSearch::Find(std::string_view haystack) const {
   if (!names_.empty() && nodes_.size() > 1) {
     int32_t state = 0;
     for (std::size_t i = 0; i < haystack.size(); ++i) {
-      state = step(state, static_cast<unsigned char>(haystack[i]));
+      const auto byte = static_cast<unsigned char>(haystack[i]);
+      state = delta_.empty() ? step(state, byte) : delta_[static_cast<std::size_t>(state) * classCount_ + classOf_[byte]];
       for (int32_t s = nodes_[state].output >= 0 ? state : nodes_[state].dictLink; s >= 0; s = nodes_[s].dictLink) {
         for (int32_t o = nodes_[s].output; o >= 0; o = outputNext_[o]) {
           int32_t n = outputs_[o];

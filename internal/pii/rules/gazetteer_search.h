@@ -67,6 +67,7 @@ class GazetteerSearch {
   };
 
   int32_t step(int32_t node, unsigned char byte) const;
+  void buildTable(const std::vector<int32_t>& breadthFirst);
   int32_t child(int32_t node, unsigned char byte) const;
 
   std::vector<std::string> names_;
@@ -75,6 +76,14 @@ class GazetteerSearch {
   std::vector<int32_t> rootNext_;      // 256 direct transitions from the root
   std::vector<int32_t> outputs_;       // name indices; chained by outputNext_
   std::vector<int32_t> outputNext_;
+
+  // The automaton as a table, one step per byte with no failure walk:
+  // delta_[node * classCount_ + classOf_[byte]]. Bytes that no name holds
+  // share class 0. Empty when the table would be too large; step() then
+  // walks the edges and failure links instead.
+  std::vector<uint16_t> classOf_ = std::vector<uint16_t>(256, 0);
+  std::size_t classCount_ = 1;
+  std::vector<int32_t> delta_;
 };
 
 }  // namespace ordavix::pii

@@ -21,6 +21,10 @@ Pattern::~Pattern() = default;
 Pattern::Pattern(std::string name, std::string_view expr) : name_(std::move(name)), expr_(expr) {
   RE2::Options options;  // RE2's defaults: UTF-8, leftmost-first, case-sensitive
   options.set_log_errors(false);
+  // The address patterns repeat Unicode classes inside repeated groups; with
+  // RE2's default budget their DFA is thrown away again and again and the
+  // search falls back to the slow engine on every line.
+  options.set_max_mem(int64_t{256} << 20);
   re_ = std::make_unique<RE2>(re2::StringPiece(expr_.data(), expr_.size()), options);
   if (!re_->ok()) throw Error("pattern " + name_ + ": " + re_->error());
 }
@@ -69,28 +73,62 @@ std::optional<Match> Pattern::Find(std::string_view text, std::size_t from) cons
   return searchAt(*re_, re2::StringPiece(slice.data(), slice.size()), 0, static_cast<int64_t>(from), subs);
 }
 
-std::vector<Match> Pattern::FindAll(std::string_view text) const {
-  std::vector<Match> out;
-  if (!re_) return out;
+namespace {
+
+// Successive non-overlapping matches of re over text, each search resuming
+// at the end of the previous whole match (seeing the text before it for ^
+// and \b); an empty match moves on by one character and is dropped when it
+// starts where the previous match ended. nsub submatches are asked for.
+template <class OnMatch>
+void forEachMatch(const RE2& re, std::string_view text, std::vector<re2::StringPiece>& subs, OnMatch onMatch) {
   re2::StringPiece whole(text.data(), text.size());
   std::size_t pos = 0;
   int64_t prevEnd = -1;
-  std::vector<re2::StringPiece> subs;
   while (pos <= text.size()) {
-    std::optional<Match> m = searchAt(*re_, whole, pos, 0, subs);
-    if (!m) break;
+    if (!re.Match(whole, pos, text.size(), RE2::UNANCHORED, subs.data(), static_cast<int>(subs.size()))) break;
+    const auto start = static_cast<int64_t>(subs[0].data() - text.data());
+    const auto end = start + static_cast<int64_t>(subs[0].size());
     bool accept = true;
-    if (m->End == static_cast<int64_t>(pos)) {
-      // An empty match: never right behind the previous match, and the next
-      // search starts one character further on.
-      if (m->Start == prevEnd) accept = false;
+    if (end == static_cast<int64_t>(pos)) {
+      if (start == prevEnd) accept = false;
       pos += pos < text.size() ? unicode::DecodeAt(text, pos).len : 1;
     } else {
-      pos = static_cast<std::size_t>(m->End);
+      pos = static_cast<std::size_t>(end);
     }
-    prevEnd = m->End;
-    if (accept) out.push_back(std::move(*m));
+    prevEnd = end;
+    if (accept) onMatch(start, end);
   }
+}
+
+}  // namespace
+
+std::vector<Match> Pattern::FindAll(std::string_view text) const {
+  std::vector<Match> out;
+  if (!re_) return out;
+  std::vector<re2::StringPiece> subs(static_cast<std::size_t>(1 + re_->NumberOfCapturingGroups()));
+  forEachMatch(*re_, text, subs, [&](int64_t start, int64_t end) {
+    Match m;
+    m.Start = start;
+    m.End = end;
+    m.Groups.reserve(subs.size() - 1);
+    for (std::size_t i = 1; i < subs.size(); ++i) {
+      if (subs[i].data() == nullptr) {
+        m.Groups.push_back({});
+      } else {
+        const auto s = static_cast<int64_t>(subs[i].data() - text.data());
+        m.Groups.push_back({s, s + static_cast<int64_t>(subs[i].size())});
+      }
+    }
+    out.push_back(std::move(m));
+  });
+  return out;
+}
+
+std::vector<Span> Pattern::FindAllSpans(std::string_view text) const {
+  std::vector<Span> out;
+  if (!re_) return out;
+  std::vector<re2::StringPiece> subs(1);
+  forEachMatch(*re_, text, subs, [&](int64_t start, int64_t end) { out.push_back({start, end}); });
   return out;
 }
 

@@ -7,6 +7,7 @@
 //   for (const Match& m : p.FindAll(text)) {       // successive non-overlapping matches
 //     Span g1 = m.group(1);                        // unset when group 1 took no part
 //   }
+//   for (Span s : p.FindAllSpans(text)) ...        // the same matches, whole spans only
 //
 // Every offset is a byte offset into the `text` argument. Semantics are RE2's
 // defaults: leftmost-first alternation, ASCII \b \d \s \w, Unicode \p{..}
@@ -73,6 +74,10 @@ class Pattern {
   // for ^ and \b. An empty match moves on by one character and is dropped
   // when it starts where the previous match ended.
   std::vector<Match> FindAll(std::string_view text) const;
+  // The whole-match spans of FindAll, without the groups: several times
+  // faster for a pattern that matches often, since RE2 then needs no
+  // submatch engine.
+  std::vector<Span> FindAllSpans(std::string_view text) const;
 
  private:
   std::string name_;

@@ -1,7 +1,13 @@
-// detect: a full detection run over stdin with a model folder.
+// detect: a full detection run over stdin with a model folder (and the
+// secondary model of its "ner_hrl" sub-folder, when that holds a model).
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <iostream>
 
+#include "internal/base/error.h"
 #include "internal/pii/detector.h"
+#include "internal/pii/ner2.h"
 #include "tools/probe/probe.h"
 
 namespace ordavix::probe {
@@ -25,6 +31,20 @@ void event(const nlohmann::ordered_json& j) {
   std::cerr << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
 }
 
+// Attaches the secondary model as the program does: a folder without
+// "model.onnx" is no secondary model; one that fails to load is reported on
+// stderr and the run goes on without it.
+void attachSecondary(pii::Detector& d, const std::string& dir) {
+  const std::filesystem::path folder = std::filesystem::path(dir) / "ner_hrl";
+  struct stat st {};
+  if (stat((folder / "model.onnx").c_str(), &st) != 0) return;
+  try {
+    d.SetNER2(pii::LoadNER2(folder.string()));
+  } catch (const Error& e) {
+    std::cerr << "secondary NER cross-check load failed (non-fatal): " << e.message() << '\n';
+  }
+}
+
 Command detect{"detect", "detect --model DIR [--labels a,b] [--round] [--progress] < text", [](Args& a) {
   std::string dir = a.require("model");
   std::optional<std::string> labels = a.value("labels");
@@ -34,6 +54,7 @@ Command detect{"detect", "detect --model DIR [--labels a,b] [--round] [--progres
   std::string text = readStdin();
   auto d = pii::NewDetector("", "", "");
   d->LoadModel(dir);
+  attachSecondary(*d, dir);
   if (labels) d->SetLabels(splitLabels(*labels));
   d->SkipNumbers = !round;
   pii::ProgressFn onProgress;
