@@ -35,8 +35,19 @@ TEST(ExtendPersonWithTitle, TitlesAndOneGivenName) {
       {"l'Avv. Muster", "Muster", "Avv. Muster"},                        // stops at the apostrophe
       {"Signor\u2019Muster", "Muster", "Muster"},                        // nothing between U+2019 and the name
       {"Muster", "Muster", "Muster"},
+      {"Es erschien H. Muster.", "Muster", "H. Muster"},                 // an initial is taken
   };
   for (const Case& c : cases) expectExtended(extendPersonWithTitle, c);
+}
+
+TEST(ExtendPersonWithTitle, NeverTakesTheLastWordOfTheSentenceBefore) {
+  // Growing over "Rossi." would overlap the first name, and the longer entity
+  // would then hide the second Rossi from redaction.
+  std::string text = "Dott.ssa Maria Rossi. Rossi sagte aus.";
+  Entity second = entityAt(text, "person", "Rossi sagte");
+  second.End = second.Start + 5;
+  second.Text = "Rossi";
+  EXPECT_EQ(extendPersonWithTitle(text, second).Text, "Rossi");
 }
 
 TEST(ExtendPersonWithHyphen, CapitalisedParts) {

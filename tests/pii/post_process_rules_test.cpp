@@ -37,6 +37,15 @@ TEST(PostProcessRules, GermanSalutationsYieldThePerson) {
   for (const Entity& e : out) EXPECT_EQ(e.Text.find("geehrt"), std::string::npos) << e.Text;
 }
 
+TEST(PostProcessRules, ARepeatedSurnameAfterASentenceEndStaysItsOwnPerson) {
+  const std::string text = "Dott.ssa Maria Rossi. Rossi sagte aus.";
+  std::vector<Entity> out = rulesOnly(text, "it");
+  EXPECT_TRUE(has(out, "person", "Dott.ssa Maria Rossi"));
+  EXPECT_TRUE(has(out, "person", "Rossi"));
+  // No two findings overlap, so redaction keeps both.
+  EXPECT_EQ(PickNonOverlapping(out).size(), out.size());
+}
+
 TEST(PostProcessRules, SwissPlacesAfterAPrepositionSurviveTheFilter) {
   const std::string text = "Der Kläger zog nach Bern und wohnt heute in Chur, später à Genève.";
   std::vector<Entity> out = rulesOnly(text, "de");

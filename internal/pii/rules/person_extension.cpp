@@ -3,6 +3,7 @@
 #include "internal/base/unicode.h"
 #include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/normalise_word.h"
+#include "internal/pii/rules/organisations.h"
 #include "internal/pii/rules/rule_tables.h"
 #include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/word_tests.h"
@@ -58,8 +59,11 @@ Entity extendPersonWithTitle(std::string_view text, Entity e) {
       setSpan(text, e, start, static_cast<std::size_t>(e.End));
       continue;
     }
+    // A word that ends a sentence ("Rossi." before "Rossi sagte") belongs to
+    // the sentence before: growing over it would make the person overlap the
+    // earlier name, and the longer of the two would then hide this one.
     if (startsUpper(word) && countWords(e.Text) == 1 && !inList(t.articleWords, f) &&
-        !inList(t.pronounWords, f) && !inList(t.roleNouns, f))
+        !inList(t.pronounWords, f) && !inList(t.roleNouns, f) && !isSentenceEndingToken(word))
       setSpan(text, e, start, static_cast<std::size_t>(e.End));
     break;
   }
