@@ -25,10 +25,7 @@ std::vector<Entity> place(const std::string& text, const std::vector<Existing>& 
 }
 
 TEST(DetectAddresses, FourLanguagesAndPostcodes) {
-  const struct {
-    std::string text;
-    Strings want;
-  } cases[] = {
+  testing::runCases(DetectAddresses, {
       {"Via Roma 12, 6900 Lugano", {"address|Via Roma 12, 6900 Lugano"}},  // "6900 Lugano" inside gives way
       {"Piazza della Riforma 1, 6900 Lugano.", {"address|Piazza della Riforma 1, 6900 Lugano"}},
       {"Hauptstrasse 5, 8001 Zürich", {"address|Hauptstrasse 5, 8001 Zürich"}},
@@ -41,13 +38,7 @@ TEST(DetectAddresses, FourLanguagesAndPostcodes) {
       {"5 Ab,1", {"address|5 Ab,1"}},  // six bytes
       {"5 Rd, x", {}},
       {"nothing here", {}},
-  };
-  for (const auto& c : cases) {
-    MergeResult r = DetectAddresses(c.text, {});
-    EXPECT_EQ(described(r.Merged), c.want) << c.text;
-    EXPECT_EQ(r.Added, r.Merged) << c.text;
-    expectSlicesMatch(c.text, r.Merged);
-  }
+  });
 }
 
 TEST(DetectAddresses, MergeWithExistingEntities) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "internal/pii/entity.h"
+#include "internal/pii/rules/merge_result.h"
 
 namespace ordavix::pii::testing {
 
@@ -34,6 +35,25 @@ inline void expectSlicesMatch(std::string_view text, const std::vector<Entity>& 
   for (const Entity& e : entities) {
     ASSERT_TRUE(0 <= e.Start && e.Start <= e.End && e.End <= static_cast<int64_t>(text.size())) << e.Text;
     EXPECT_EQ(text.substr(e.Start, e.End - e.Start), e.Text);
+  }
+}
+
+// One text for a merging rule detector and the "label|text" list it must give.
+struct DetectCase {
+  std::string text;
+  std::vector<std::string> want;  // "label|text" of the merged list
+};
+
+using MergingDetector = MergeResult (*)(std::string_view, const std::vector<Entity>&);
+
+// Runs detect on each text alone, with no entities yet: the merged list is
+// want, every entity in it was added, and each one's offsets cut its text.
+inline void runCases(MergingDetector detect, const std::vector<DetectCase>& cases) {
+  for (const DetectCase& c : cases) {
+    MergeResult r = detect(c.text, {});
+    EXPECT_EQ(described(r.Merged), c.want) << c.text;
+    EXPECT_EQ(r.Added, r.Merged) << c.text;
+    expectSlicesMatch(c.text, r.Merged);
   }
 }
 

@@ -10,21 +10,8 @@ namespace {
 using testing::at;
 using testing::described;
 using testing::expectSlicesMatch;
+using testing::runCases;
 using Strings = std::vector<std::string>;
-
-struct Case {
-  std::string text;
-  Strings want;  // "label|text" of the merged list
-};
-
-void runCases(MergeResult (*detect)(std::string_view, const std::vector<Entity>&), const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    MergeResult r = detect(c.text, {});
-    EXPECT_EQ(described(r.Merged), c.want) << c.text;
-    EXPECT_EQ(r.Added, r.Merged) << c.text;
-    expectSlicesMatch(c.text, r.Merged);
-  }
-}
 
 TEST(DetectReferenceNumbers, CourtFileAndOrderNumbers) {
   runCases(DetectReferenceNumbers, {

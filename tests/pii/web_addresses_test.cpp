@@ -10,22 +10,8 @@ namespace {
 using testing::at;
 using testing::described;
 using testing::expectSlicesMatch;
+using testing::runCases;
 using Strings = std::vector<std::string>;
-using Detect = MergeResult (*)(std::string_view, const std::vector<Entity>&);
-
-struct Case {
-  std::string text;
-  Strings want;
-};
-
-void runCases(Detect detect, const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    MergeResult r = detect(c.text, {});
-    EXPECT_EQ(described(r.Merged), c.want) << c.text;
-    EXPECT_EQ(r.Added, r.Merged) << c.text;
-    expectSlicesMatch(c.text, r.Merged);
-  }
-}
 
 TEST(DetectURLs, TrailingPunctuationAndContainedWwwForms) {
   runCases(DetectURLs, {
