@@ -11,15 +11,6 @@ namespace {
 
 using namespace rewrite_test;
 
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "(no error)";
-}
-
 std::string paragraph(const std::string& runs) { return "<w:p>" + runs + "</w:p>"; }
 std::string run(const std::string& text) {
   return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";

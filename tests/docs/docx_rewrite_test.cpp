@@ -22,15 +22,6 @@ Entity bodyEntity(const std::string& text, const std::string& body, std::string 
   return Entity{label, text, static_cast<int64_t>(at), static_cast<int64_t>(at + text.size()), 0.9, "", ""};
 }
 
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "(no error)";
-}
-
 // A package with every part the rewriter treats specially.
 std::vector<CraftedEntry> fullPackage() {
   return {

@@ -14,15 +14,6 @@ using namespace rewrite_test;
 const std::string U = R"(<w:u w:val="single"/>)";
 const std::string RPR = "<w:rPr>" + U + "</w:rPr>";
 
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "(no error)";
-}
-
 TEST(AddUnderlineToTerms, EditsTheRunsThatHoldATerm) {
   struct Case {
     const char* name;

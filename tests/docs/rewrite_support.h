@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "internal/base/error.h"
 #include "internal/docs/package_limits.h"
 #include "internal/docs/zip_reader.h"
 #include "tests/support/temp_dir.h"
@@ -83,6 +85,16 @@ inline std::string wordDocument(const std::string& body) {
   return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
          "<w:document " +
          kW + "><w:body>" + body + "</w:body></w:document>";
+}
+
+// The message of the Error that `f` throws, or "(no error)" when it throws none.
+inline std::string errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e.message();
+  }
+  return "(no error)";
 }
 
 }  // namespace ordavix::docs::rewrite_test
