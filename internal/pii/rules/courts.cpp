@@ -4,6 +4,7 @@
 #include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/org_blocking.h"
 #include "internal/pii/rules/organisations.h"
+#include "internal/pii/rules/places.h"
 #include "internal/pii/rules/rule_tables.h"
 
 namespace ordavix::pii {
@@ -18,24 +19,6 @@ Entity court(std::string_view text, std::size_t s, std::size_t e) {
   c.End = static_cast<int64_t>(e);
   c.Score = 0.88;
   return c;
-}
-
-// The first Swiss place (over 3 bytes, in list order) whose first occurrence
-// in the lower-cased name is word-bounded within it.
-bool namesSwissPlace(std::string_view name) {
-  static const std::vector<std::string> places = [] {
-    std::vector<std::string> out;
-    for (const std::string& p : ruleTables().swissPlaces)
-      if (p.size() > 3) out.push_back(p);
-    return out;
-  }();
-  std::string lowered = lowerPreservingLength(name);
-  for (const std::string& place : places) {
-    std::size_t at = lowered.find(place);
-    if (at == std::string::npos) continue;
-    if (!wordCharBefore(lowered, at) && !wordCharAt(lowered, at + place.size())) return true;
-  }
-  return false;
 }
 
 }  // namespace
