@@ -62,7 +62,13 @@ std::optional<int64_t> fixedLabelCount(const Session& session) {
 std::vector<std::string> readNER2Labels(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Error::Wrap("ner2 config", "open " + path + ": " + std::strerror(errno));
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  try {
+    // A read error (a folder of that name, say) throws from the stream buffer.
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    throw Error::Wrap("ner2 config", "read " + path + ": " + std::strerror(errno));
+  }
   if (in.bad()) throw Error::Wrap("ner2 config", "read " + path + ": " + std::strerror(errno));
 
   std::map<std::string, std::string> id2label;
