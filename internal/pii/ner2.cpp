@@ -188,8 +188,8 @@ std::vector<Entity> NER2::detectChunk(std::string_view window, int64_t* seenEnd)
       *seenEnd = std::min<int64_t>(*seenEnd, static_cast<int64_t>(window.size()));
     }
     return decodeTokenClassification(window, enc.Tokens, scores, labels_);
-  } catch (const Error&) {
-    // A window whose encoding or run fails contributes nothing.
+  } catch (const std::exception&) {
+    // A window whose encoding or run fails, in any way, contributes nothing.
     return {};
   }
 }
