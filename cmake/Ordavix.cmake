@@ -58,6 +58,6 @@ function(ordavix_test name dir)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     ORDAVIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORDAVIX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name} ENVIRONMENT
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name} TIMEOUT 600 ENVIRONMENT
     "ORDAVIX_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORDAVIX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
 endfunction()

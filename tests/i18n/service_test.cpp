@@ -1,5 +1,6 @@
 #include "internal/i18n/service.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -136,9 +137,11 @@ TEST(I18nService, ParseFailuresNameTheCatalogue) {
   }
 }
 
-TEST(I18nService, CorruptCatalogueStopsTheProgram) {
+TEST(I18nServiceDeathTest, CorruptCatalogueStopsTheProgram) {
+  // A re-executed child: a forked one can hang under ThreadSanitizer.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(ParseCatalogueOrExit(R"({"en": {"a": )"), ::testing::ExitedWithCode(1),
-              "i18n: parse translations.json: ");
+              ::testing::HasSubstr("i18n: parse translations.json: "));
   EXPECT_EQ(ParseCatalogueOrExit(R"({"en": {"a": "b"}})").at("en").at("a"), "b");
 }
 

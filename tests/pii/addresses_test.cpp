@@ -91,6 +91,19 @@ TEST(DetectAddresses, MergeWithExistingEntities) {
   }
 }
 
+TEST(DetectAddresses, NeverRemovesAProtectedEntity) {
+  // The postcode-and-town candidate that holds the entity is dropped; the
+  // street before it, found on its own, is added.
+  const std::string text = "Via Roma 12 6900 Lugano";
+  for (const char* label : {"date", "email", "credential", "registration number", "pin"}) {
+    MergeResult r = DetectAddresses(text, {at(text, "6900", label)});
+    EXPECT_EQ(described(r.Merged), (Strings{std::string(label) + "|6900", "address|Via Roma 12"})) << label;
+  }
+  // Unprotected, the same entity gives way to the address that covers it.
+  MergeResult r = DetectAddresses(text, {at(text, "6900", "location")});
+  EXPECT_EQ(described(r.Merged), (Strings{"address|Via Roma 12", "address|6900 Lugano"}));
+}
+
 TEST(IsAddressLikePart, DigitsPostcodesCountriesAndStreetWords) {
   const struct {
     std::string piece;

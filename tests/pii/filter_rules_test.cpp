@@ -70,6 +70,11 @@ TEST(FilterRules, LeadingRoleNoun) {
       {"ricorrente mario", "ricorrente mario"},             // no capital
       {"l'ricorrente Mario", "Mario"},                      // elided article on the role noun
       {"Hans Muster", "Hans Muster"},
+      // The name starts at the word after the role noun, whatever white space parts them.
+      {"ricorrente\nMario Rossi", "Mario Rossi"},
+      {"il ricorrente\nMario Rossi", "Mario Rossi"},
+      {"Kl\u00E4ger\u00A0Hans Muster", "Hans Muster"},
+      {"il\u2003ricorrente Mario Rossi", "Mario Rossi"},
   };
   for (const Case& c : cases) {
     std::string text = std::string("x ") + c.text;
@@ -118,6 +123,31 @@ TEST(FilterRules, AmountOverlappingOrganisation) {
   EXPECT_FALSE(isAmountOverlappingOtherEntity(before, amount));
   std::vector<Entity> overlap{entityAt(text, "organisation", "10")};
   EXPECT_TRUE(isAmountOverlappingOtherEntity(overlap, amount));
+}
+
+// The sorted index answers exactly as the scan over the list, for every amount
+// span against every small set of money, organisation and other spans.
+TEST(FilterRules, AmountOverlapIndexAgreesWithTheScan) {
+  auto span = [](const char* label, int64_t start, int64_t end) {
+    return Entity{label, "", start, end, 0.9, "", ""};
+  };
+  std::vector<std::vector<Entity>> lists{{}};
+  const char* labels[] = {"money", "Organisation", "person"};
+  for (int64_t s = 0; s <= 4; ++s)
+    for (int64_t e = s; e <= 5; ++e)
+      for (const char* l : labels) lists.push_back({span(l, s, e)});
+  lists.push_back({span("money", 0, 1), span("company name", 4, 5), span("amount", 1, 4)});
+  lists.push_back({span("organization", 3, 3), span("money", 0, 6), span("person", 2, 3)});
+  lists.push_back({span("money", 2, 2), span("organisation", 1, 2), span("money", 5, 9)});
+  for (const std::vector<Entity>& list : lists) {
+    AmountOverlapIndex index(list);
+    for (int64_t s = 0; s <= 6; ++s)
+      for (int64_t e = s; e <= 6; ++e) {
+        Entity amount = span("amount", s, e);
+        EXPECT_EQ(index.overlaps(amount), isAmountOverlappingOtherEntity(list, amount))
+            << list.size() << " spans, amount " << s << ".." << e;
+      }
+  }
 }
 
 TEST(FilterRules, StandaloneCitationPrefix) {

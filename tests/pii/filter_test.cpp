@@ -50,6 +50,9 @@ const Case kCases[] = {
     {"12 person with titles", "Es erschien Prof. Dr. Muster.", "person", "Muster", "Prof. Dr. Muster"},
     {"12 hyphenated surname", "Es erschien Anna Meier-Ott heute.", "person", "Anna Meier", "Anna Meier-Ott"},
     {"12 surname after title", "Es erschien Dr. Hans Muster heute.", "person", "Dr. Hans", "Dr. Hans Muster"},
+    // A name at the start of the text grows like one further in.
+    {"12 hyphenated surname at offset 0", "Anna Meier-Ott kam.", "person", "Anna Meier", "Anna Meier-Ott"},
+    {"12 surname after title at offset 0", "Dr. Hans Muster kam.", "person", "Dr. Hans", "Dr. Hans Muster"},
     {"12 organisations not extended", "Es erschien Prof. Dr. Muster.", "organization", "Muster", "Muster"},
     {"13 leading noise", "Es gilt und vertrag Muster Holding heute.", "organization", "und vertrag Muster Holding",
      "Muster Holding"},
@@ -81,6 +84,32 @@ const Case kCases[] = {
     {"25 camel case of 15", "Es zahlt MusterHoldingBern heute.", "organization", "MusterHoldingBern", nullptr},
     {"25 camel case of 14", "Es zahlt MusterHoldingZH heute.", "organization", "MusterHoldingZH", nullptr},
     {"25 camel case of 13", "Es zahlt MusterHolding1 heute.", "organization", "MusterHolding", "MusterHolding"},
+    // Character counts against byte counts, and an invalid byte, which is no letter.
+    {"6 three characters in four bytes", "Die Firma \u00C4-1 zahlt.", "organization", "\u00C4-1", nullptr},
+    {"6 four characters in five bytes", "Die Firma \u00C4B-1 zahlt.", "organization", "\u00C4B-1", "\u00C4B-1"},
+    {"6 invalid byte", "Die Firma A\xFF" "B zahlt.", "organization", "A\xFF" "B", nullptr},
+    {"7 address of 5 bytes in 4 characters", "Feld R\u00FCti gilt.", "address", "R\u00FCti", nullptr},
+    {"7 address of 6 bytes in 5 characters", "Feld R\u00FCtli gilt.", "address", "R\u00FCtli",
+     "R\u00FCtli"},
+    {"11 first line of two bytes, one character", "\u00C4\nMuster", "website", "\u00C4\nMuster", "\u00C4"},
+    {"25 camel case of 14 characters in 15 bytes", "Es zahlt M\u00FCsterHoldingZ heute.", "organization",
+     "M\u00FCsterHoldingZ", "M\u00FCsterHoldingZ"},
+    {"23 lower case at byte 0", "acme holding zahlt.", "organization", "acme holding", "acme holding"},
+    {"23 lower case at byte 1", "(acme holding) zahlt.", "organization", "acme holding", "acme holding"},
+    {"23 lower case at byte 3", "Es acme holding zahlt.", "organization", "acme holding", nullptr},
+    // Steps for name-like labels leave other labels alone.
+    {"3 not name-like", "Tel. 044 123 45 67, intern", "phone number", "044 123 45 67, intern",
+     "044 123 45 67, intern"},
+    {"9 not name-like", "Siehe art. 12 des Gesetzes.", "location", "art.", "art."},
+    {"13 not name-like", "Es gilt und vertrag Muster Holding heute.", "location", "und vertrag Muster Holding",
+     "und vertrag Muster Holding"},
+    {"14 not name-like", "Es zahlt Hans Muster und der heute.", "location", "Hans Muster und der",
+     "Hans Muster und der"},
+    {"23 not name-like", "Mail an anna@example.ch heute", "email", "anna@example.ch", "anna@example.ch"},
+    {"25 not name-like", "Es zahlt MusterHoldingBern heute.", "website", "MusterHoldingBern", "MusterHoldingBern"},
+    // A leading role noun is stripped only from names; any other label then goes at step 16.
+    {"4 then 16 not name-like", "Es erschien il ricorrente Mario Rossi.", "location", "il ricorrente Mario Rossi",
+     nullptr},
     {"26 validation", "Tel. 1234", "phone number", "1234", nullptr},
     {"26 validation", "Tel. 12345", "phone number", "12345", "12345"},
     {"26 kept", "Es erschien Hans Muster heute.", "person", "Hans Muster", "Hans Muster"},
@@ -107,6 +136,7 @@ TEST(FilterFalsePositives, TwelveWordsPassThirteenDrop) {
   EXPECT_EQ(FilterFalsePositivesWithLang({entityAt(twelve, "person", twelve)}, twelve, "de").size(), 1u);
   std::string thirteen = twelve + " Moritz";
   EXPECT_TRUE(FilterFalsePositivesWithLang({entityAt(thirteen, "person", thirteen)}, thirteen, "de").empty());
+  EXPECT_EQ(FilterFalsePositivesWithLang({entityAt(thirteen, "location", thirteen)}, thirteen, "de").size(), 1u);
 }
 
 TEST(FilterFalsePositives, AmountDroppedByOverlapWithTheWholeInput) {

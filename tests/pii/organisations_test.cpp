@@ -34,6 +34,7 @@ TEST(DetectCompaniesBySuffix, Cases) {
       {"heute kam es. Alpha Beta GmbH zahlt", {"Alpha Beta GmbH"}},  // a sentence end is not part of it
       {"Banca Popolare di Sondrio S.p.A. paga", {"Banca Popolare di Sondrio S.p.A."}},
       {"und von Alpha Beta AG", {"Alpha Beta AG"}},                  // leading connectors left out
+      {"von \rAlpha Beta AG", {"Alpha Beta AG"}},                    // the entity starts at the name itself
       {"Ciao A B SA", {"Ciao A B SA"}},
       {"X Z AG", {"X Z AG"}},
       {"X Y AG", {}},                                               // "y" is a connector
@@ -91,6 +92,7 @@ TEST(DetectSwissOrgs, NamesInAnyCaseAfterACapital) {
       {"Das Bundesamt für GesundheitX teilt mit", {}},       // not word-bounded
       {"Das XBundesamt für Gesundheit", {}},
       {"Das BAG und das bag und BAGX", {"BAG"}},            // acronyms are case-sensitive
+      {"Die UBS Group und die UBS", {"UBS Group", "UBS"}},  // the acronym inside the found name is blocked
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(run(DetectSwissOrgs, c.text), c.want) << c.text;
@@ -147,6 +149,7 @@ TEST(DetectUSCourts, Citations) {
   EXPECT_EQ(run(DetectUSCourts, "See 2d Cir. and Fed. Cir. and S.D. N.Y. and D. Mass."),
             (Texts{"2d Cir.", "Fed. Cir.", "S.D. N.Y.", "D. Mass."}));
   EXPECT_EQ(run(DetectUSCourts, "the 2dCir. and s.d. n.y."), Texts{});
+  EXPECT_EQ(run(DetectUSCourts, "Filed in S.D.N.Y. today"), Texts{"S.D.N.Y."});  // the usual citation form
   std::string text = "In re X, Bankr. D. N.J. 2020";
   EXPECT_EQ(run(DetectUSCourts, text), Texts{"Bankr. D. N.J."});
   EXPECT_EQ(run(DetectUSCourts, text, {entityAt(text, "organization", "X, Bankr.")}), Texts{});

@@ -74,6 +74,11 @@ TEST(DetectEmails, AddressWithoutTheCharacterBefore) {
       {"über@bücher.ch", {"email|über@bücher.ch"}},
       {"Schreiben Sie an rené.müller@bücher.ch.", {"email|rené.müller@bücher.ch"}},
       {"name@host", {}},
+      // The character before the address is never a letter, digit or underscore:
+      // those belong to the address itself.
+      {"Mail:_a1@b.ch", {"email|_a1@b.ch"}},
+      {"x,a@b.ch", {"email|a@b.ch"}},
+      {"a@b.ch", {"email|a@b.ch"}},
   });
   const std::string text = "an info@rossi-partner.ch oder Rossi";
   MergeResult r = DetectEmails(text, {at(text, "rossi-partner.ch", "organization"), at(text, "info", "credential"),

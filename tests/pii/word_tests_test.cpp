@@ -47,6 +47,11 @@ TEST(WordTests, CharacterClasses) {
   EXPECT_TRUE(hasCamelCase("muSter"));
   EXPECT_FALSE(hasCamelCase("Muster AG"));
   EXPECT_FALSE(hasCamelCase("MUSTER"));
+  // An invalid byte decodes as U+FFFD: no letter, no digit, no case.
+  EXPECT_TRUE(hasNonLetter("Ab\xFF"));
+  EXPECT_TRUE(isOnlyPunctuation("\xFF\xFE"));
+  EXPECT_FALSE(hasCamelCase("a\xFF" "B"));
+  EXPECT_TRUE(isAllLowercase("\xFF" "Muster"));
 }
 
 TEST(WordTests, IsAllLowercase) {
@@ -68,6 +73,8 @@ TEST(WordTests, IsSentenceStart) {
   EXPECT_TRUE(isSentenceStart(static_cast<int64_t>(text.find("Fine")) + 0, text));
   EXPECT_FALSE(isSentenceStart(3, ""));
   EXPECT_TRUE(isSentenceStart(3, "  \n x"));  // only white space before
+  EXPECT_TRUE(isSentenceStart(99, "Ende. "));   // past the end: from the text's last byte
+  EXPECT_FALSE(isSentenceStart(99, "Ende"));
 }
 
 TEST(WordTests, LeadingAndTrailingNoise) {
@@ -141,6 +148,16 @@ TEST(WordTests, AllCapsHeadingWord) {
   Entity two = entityAt(text, "organization", "MUSTER STRASSE");
   EXPECT_FALSE(isAllCapsHeadingWord(text, two));  // not one word
   EXPECT_FALSE(isAllCapsHeadingWord("", entityAt("VERTRAG", "organization", "VERTRAG")));
+  // Alone on an all-caps line and written in lower case elsewhere: only the letter count decides.
+  auto alone = [](std::string_view t, std::string_view word) {
+    return isAllCapsHeadingWord(t, entityAt(t, "organization", word));
+  };
+  EXPECT_FALSE(alone("ABC\nabc", "ABC"));
+  EXPECT_TRUE(alone("ABCD\nabcd", "ABCD"));
+  EXPECT_FALSE(alone("\u00C4BC\n\u00E4bc.", "\u00C4BC"));  // 3 letters in 4 bytes
+  EXPECT_TRUE(alone("KAPITEL 12\n(kapitel)", "KAPITEL"));         // digits on the line, brackets trimmed
+  EXPECT_TRUE(alone("EINS ZWEI DREI VIER KAPITEL\nkapitel", "KAPITEL"));  // 5 words
+  EXPECT_FALSE(alone("KAPITEL\nKapitel", "KAPITEL"));
 }
 
 }  // namespace

@@ -100,7 +100,10 @@ std::optional<Entity> screen(Entity e, const AmountOverlapIndex& others, std::st
   if (!cut) return std::nullopt;
   e = std::move(*cut);
 
-  if (label == "person" && e.Start > 0 && !text.empty()) {
+  // Titles can only stand before a person that does not start the text, but
+  // a hyphenated part or a surname after it is taken wherever it starts, so
+  // a name at the very start is grown like any other.
+  if (label == "person" && !text.empty()) {
     e = extendPersonWithTitle(text, std::move(e));
     e = extendPersonWithHyphen(text, std::move(e));
     e = extendPersonWithSurname(text, std::move(e));

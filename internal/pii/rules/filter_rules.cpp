@@ -88,7 +88,9 @@ Entity trimAtPunctBoundary(Entity e) {
 Entity stripLeadingRoleNoun(Entity e) {
   if (!labelIsNameish(e.Label)) return e;
   const RuleTables& t = ruleTables();
-  std::vector<std::string_view> words = fieldWords(e.Text);
+  std::vector<WordSpan> spans = fieldSpans(e.Text);
+  std::vector<std::string_view> words;
+  for (const WordSpan& w : spans) words.push_back(std::string_view(e.Text).substr(w.start, w.end - w.start));
   if (words.size() < 2) return e;
   std::size_t a = 0;
   if (inList(t.articleWords, normaliseWord(words[0]))) {
@@ -107,14 +109,11 @@ Entity stripLeadingRoleNoun(Entity e) {
                             &t.stopWords})
     if (inList(*l, n)) return e;
 
-  std::string_view s = e.Text;
-  std::size_t i = 0;
-  for (std::size_t k = 0; k <= a; ++k) {
-    while (i < s.size() && isSpaceOrTab(s[i])) ++i;
-    while (i < s.size() && !isSpaceOrTab(s[i])) ++i;
-  }
-  while (i < s.size() && isSpaceOrTab(s[i])) ++i;
-  std::string_view tail = s.substr(i);
+  // The name starts where the name word was found: a line feed or a no-break
+  // space between the role noun and the name separates them like a space, so
+  // the given name is never cut off with the role noun.
+  std::size_t i = spans[a + 1].start;
+  std::string_view tail = std::string_view(e.Text).substr(i);
   std::string_view rest = unicode::TrimWhiteSpace(tail);
   if (rest.size() < 2) return e;
   keepPiece(e, i + static_cast<std::size_t>(rest.data() - tail.data()), rest.size());

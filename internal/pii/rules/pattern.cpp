@@ -21,6 +21,10 @@ Pattern::~Pattern() = default;
 Pattern::Pattern(std::string name, std::string_view expr) : name_(std::move(name)), expr_(expr) {
   RE2::Options options;  // RE2's defaults: UTF-8, leftmost-first, case-sensitive
   options.set_log_errors(false);
+  // The address patterns repeat Unicode classes inside repeated groups; with
+  // RE2's default budget their DFA is thrown away again and again and the
+  // search falls back to the slow engine on every line.
+  options.set_max_mem(int64_t{256} << 20);
   re_ = std::make_unique<RE2>(re2::StringPiece(expr_.data(), expr_.size()), options);
   if (!re_->ok()) throw Error("pattern " + name_ + ": " + re_->error());
 }
