@@ -62,7 +62,13 @@ std::optional<int64_t> fixedLabelCount(const Session& session) {
 std::vector<std::string> readNER2Labels(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Error::Wrap("ner2 config", "open " + path + ": " + std::strerror(errno));
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  try {
+    // A read error (a folder of that name, say) throws from the stream buffer.
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    throw Error::Wrap("ner2 config", "read " + path + ": " + std::strerror(errno));
+  }
   if (in.bad()) throw Error::Wrap("ner2 config", "read " + path + ": " + std::strerror(errno));
 
   std::map<std::string, std::string> id2label;
@@ -182,8 +188,8 @@ std::vector<Entity> NER2::detectChunk(std::string_view window, int64_t* seenEnd)
       *seenEnd = std::min<int64_t>(*seenEnd, static_cast<int64_t>(window.size()));
     }
     return decodeTokenClassification(window, enc.Tokens, scores, labels_);
-  } catch (const Error&) {
-    // A window whose encoding or run fails contributes nothing.
+  } catch (const std::exception&) {
+    // A window whose encoding or run fails, in any way, contributes nothing.
     return {};
   }
 }

@@ -77,8 +77,9 @@ Entities runOrder(std::string_view text, const std::vector<Entities>& chunkResul
       if (!secondary.Entities.empty()) {
         list = sortEntitiesByStart(ensembleWithNER2(list, secondary.Entities, text, lang, &secondary.Seen));
       }
-    } catch (const Error&) {
-      // The secondary model only ever adds or vetoes; its failure changes nothing.
+    } catch (const std::exception&) {
+      // The secondary model only ever adds or vetoes; its failure, of any
+      // kind, changes nothing.
     }
   }
   list = ExpandEntities(list, text);                                                        // 19

@@ -138,6 +138,13 @@ TEST_F(LoadNER2Test, ConfigMayHoldOtherMembersAndAnyKeyOrder) {
   }
 }
 
+TEST_F(LoadNER2Test, AConfigThatCannotBeReadIsAConfigError) {
+  // A folder named config.json passes the existence check but cannot be read.
+  folderWith({"model.onnx", "tokenizer.json"});
+  fs::create_directory(dir_.path() + "/config.json");
+  EXPECT_EQ(loadError(dir_.path()), "ner2 config: read " + dir_.path() + "/config.json: Is a directory");
+}
+
 TEST_F(LoadNER2Test, LabelCountOtherThanTheModelsIsRefused) {
   folderWith({"model.onnx", "tokenizer.json"});
   WriteFile(dir_.path() + "/config.json", R"({"id2label":{"0":"O","1":"B-PER","2":"I-PER","3":"B-LOC","4":"I-LOC"}})");

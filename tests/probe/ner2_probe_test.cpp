@@ -167,6 +167,12 @@ TEST_F(ProbeDetectNER2, ABrokenSecondaryFolderIsReportedAndSkipped) {
          WriteFile(f + "/config.json", R"({"id2label":{"0":"O","1":"B-PER","2":"I-PER","3":"B-LOC","4":"I-LOC"}})");
        },
        "ner2 config: id2label has 5 labels but the model's logits have 7"},
+      {"config.json a folder",
+       [](const std::string& f) {
+         fs::remove(f + "/config.json");
+         fs::create_directory(f + "/config.json");
+       },
+       "ner2 config: read {dir}/config.json: Is a directory"},
       {"no tokenizer", [](const std::string& f) { fs::remove(f + "/tokenizer.json"); },
        "ner2: missing tokenizer.json: stat {dir}/tokenizer.json: No such file or directory"},
   };

@@ -40,8 +40,8 @@ void attachSecondary(pii::Detector& d, const std::string& dir) {
   if (stat((folder / "model.onnx").c_str(), &st) != 0) return;
   try {
     d.SetNER2(pii::LoadNER2(folder.string()));
-  } catch (const Error& e) {
-    std::cerr << "secondary NER cross-check load failed (non-fatal): " << e.message() << '\n';
+  } catch (const std::exception& e) {  // an Error, or anything else
+    std::cerr << "secondary NER cross-check load failed (non-fatal): " << e.what() << '\n';
   }
 }
 
