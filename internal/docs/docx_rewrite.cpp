@@ -4,16 +4,12 @@
 #include <set>
 
 #include "internal/base/error.h"
-#include "internal/docs/entry_copier.h"
 #include "internal/docs/offset_redaction.h"
-#include "internal/docs/package_limits.h"
-#include "internal/docs/package_writer.h"
+#include "internal/docs/package_copy.h"
 #include "internal/docs/pair_substitution.h"
 #include "internal/docs/same_path.h"
-#include "internal/docs/temp_output.h"
 #include "internal/docs/text_runs.h"
 #include "internal/docs/xml_attrs.h"
-#include "internal/docs/zip_reader.h"
 #include "internal/pii/pseudonym.h"
 #include "internal/pii/text_key.h"
 
@@ -21,7 +17,7 @@ namespace ordavix::docs {
 namespace {
 
 using Names = std::set<std::string, std::less<>>;
-using Transform = std::function<std::string(std::string_view)>;
+using Transform = PartTransform;
 
 std::string scrubAuthors(std::string_view part) {
   return scrubAttrByLocalName(scrubAttrByLocalName(part, "author", "Anonymized"), "initials", "A");
@@ -77,25 +73,6 @@ Transform transformFor(std::string_view name, const Rewrite& rw) {
 }
 
 // Copies or transforms one entry into the output.
-void copyOrRedactPart(PackageWriter& out, EntryCopier& source, const ZipEntry& entry, const Rewrite& rw) {
-  std::string name = sanitizeZipEntryName(entry.Name);
-  if (name.empty()) return;
-  EntryHeader header = source.Header(entry, name);
-  Transform transform = transformFor(name, rw);
-  try {
-    if (!transform) {
-      source.CopyRaw(entry, header, out, kMaxEntryUncompressed);
-      return;
-    }
-    std::string data = source.ReadAll(entry, name, kMaxEntryUncompressed);
-    out.Add(header, transform(data));
-  } catch (const Error& e) {
-    // The read limit is the rewriter's own refusal and says so.
-    if (e.Is(kEntryTooLarge)) throw Error::Wrap("redact", e);
-    throw;
-  }
-}
-
 }  // namespace
 
 std::string sanitizeZipEntryName(std::string_view name) {
@@ -131,59 +108,11 @@ void redactDOCX(const std::string& src, const std::string& dst, const std::vecto
                 const ReplacementFunc& replacement, const std::vector<pii::Entity>& side) {
   if (SamePath(src, dst)) throw Error::Wrap("redact", ErrOverwritesSource);
 
-  std::optional<ZipReader> zip;
-  std::optional<EntryCopier> source;
-  try {
-    zip.emplace(ZipReader::Open(src));
-    source.emplace(EntryCopier::Open(src));
-  } catch (const Error& e) {
-    throw Error::Wrap("redact: open src", e);
-  }
-  try {
-    CheckPackageLimits(zip->Entries());
-  } catch (const Error& e) {
-    throw Error::Wrap("redact", e);
-  }
-
   Rewrite rw{pii::PickNonOverlapping(body), body, replacement};
   rw.pairSource.insert(rw.pairSource.end(), side.begin(), side.end());
 
-  std::optional<TempOutput> tmp;
-  try {
-    tmp.emplace(dst, kRedactTempPrefix);  // "create temp: ..."
-  } catch (const Error& e) {
-    throw Error::Wrap("redact", e);
-  }
-  // From here on every failure leaves through tmp's destructor, which removes
-  // the temporary file.
-  {
-    PackageWriter out(tmp->file());
-    for (const ZipEntry& entry : zip->Entries()) {
-      try {
-        copyOrRedactPart(out, *source, entry, rw);
-      } catch (const Error& e) {
-        out.Abandon();
-        throw Error::Wrap("redact: " + entry.Name, e);
-      }
-    }
-    try {
-      out.Finish();
-    } catch (const Error& e) {
-      throw Error::Wrap("redact: finalize zip", e);
-    }
-  }
-  try {
-    tmp->close("close temp");
-  } catch (const Error& e) {
-    throw Error::Wrap("redact", e);
-  }
-  source.reset();
-  zip.reset();
-  try {
-    tmp->commit();  // "rename into place: ..."
-  } catch (const Error& e) {
-    throw Error::Wrap("redact", e);
-  }
+  PackageCopySteps steps{"redact", "open src", kRedactTempPrefix, true, true};
+  CopyPackage(src, dst, steps, [&rw](std::string_view name) { return transformFor(name, rw); });
 }
 
 void RedactDOCXWithReplacement(const std::string& src, const std::string& dst,

@@ -15,17 +15,22 @@ namespace ordavix::docs {
 namespace {
 
 void copyEntry(PackageWriter& out, EntryCopier& source, const ZipEntry& entry,
-               const TransformChooser& transformFor) {
+               const TransformChooser& transformFor, const PackageCopySteps& steps) {
   std::string name = sanitizeZipEntryName(entry.Name);
   if (name.empty()) return;  // nothing left of the name: the entry is left out
   EntryHeader header = source.Header(entry, name);
   PartTransform transform = transformFor(name);
-  if (!transform) {
-    source.CopyRaw(entry, header, out, kMaxEntryUncompressed);
-    return;
+  try {
+    if (!transform) {
+      source.CopyRaw(entry, header, out, kMaxEntryUncompressed);
+      return;
+    }
+    std::string data = source.ReadAll(entry, name, kMaxEntryUncompressed);
+    out.Add(header, transform(data));
+  } catch (const Error& e) {
+    if (steps.readLimitCarriesStep && e.Is(kEntryTooLarge)) throw Error::Wrap(steps.step, e);
+    throw;
   }
-  std::string data = source.ReadAll(entry, name, kMaxEntryUncompressed);
-  out.Add(header, transform(data));
 }
 
 }  // namespace
@@ -59,7 +64,7 @@ void CopyPackage(const std::string& src, const std::string& dst, const PackageCo
     PackageWriter out(tmp->file());
     for (const ZipEntry& entry : zip->Entries()) {
       try {
-        copyEntry(out, *source, entry, transformFor);
+        copyEntry(out, *source, entry, transformFor, steps);
       } catch (const Error& e) {
         out.Abandon();
         if (!steps.nameFailingEntry) throw;

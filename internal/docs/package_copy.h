@@ -1,7 +1,7 @@
 // Package copy: writes a copy of a DOCX package entry by entry, passing the
 // parts that a caller selects through a byte-level transform and copying every
 // other entry as its raw compressed bytes. The restorer and the underliner
-// share it; both work like the redaction rewriter: the package limits are
+// share it with the redaction rewriter: the package limits are
 // checked before anything is written, entry names are cleaned, and the copy
 // goes to a temporary file in the destination's folder that is renamed over
 // the destination only when the whole copy succeeded.
@@ -37,6 +37,9 @@ struct PackageCopySteps {
   // "<step>: <entry name as stored>: <cause>" for a failing entry; when false
   // the cause is thrown as it is.
   bool nameFailingEntry = true;
+  // When true, an entry that reads past the per-entry limit is the copier's
+  // own refusal: "<step>: <entry>: <step>: entry %q exceeded ...".
+  bool readLimitCarriesStep = false;
 };
 
 // Messages: "<step>: <openStep>: %w"; the package limits as "<step>: DOCX has
