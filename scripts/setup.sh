@@ -86,3 +86,11 @@ if [ ! -e "$ort_lib_dir/libonnxruntime.so.1" ]; then
   mkdir -p "$ort_lib_dir"
   cp -L "$so" "$ort_lib_dir/libonnxruntime.so.1"
 fi
+
+# The page's toolchain (TypeScript, Vite, Vitest, playwright-core, the fonts),
+# pinned by frontend/package-lock.json; the build then runs offline.
+if [ ! -f "$root/frontend/node_modules/.package-lock.json" ] || \
+   [ "$root/frontend/package-lock.json" -nt "$root/frontend/node_modules/.package-lock.json" ]; then
+  echo "setup: installing the page's npm packages"
+  (cd "$root/frontend" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
+fi
