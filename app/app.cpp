@@ -85,7 +85,8 @@ void OnStartup(App& app, Shell* shell) {
   app.ctx.store(shell);
   cleanStaleTempFiles();
   if (shell != nullptr) {
-    shell->SetDropHandler([&app](int, int, const std::vector<std::string>& paths) { HandleFileDrop(app, paths); });
+    shell->SetDropHandler(
+        [&app](int, int, const std::vector<std::string>& paths) { HandleFileDrop(app, paths); });
   }
 }
 

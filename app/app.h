@@ -25,12 +25,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/shell.h"
 #include "app/tasks.h"
@@ -61,13 +60,13 @@ class App {
   // The shell context, kept by OnStartup; null before it ("no context").
   std::atomic<Shell*> ctx{nullptr};
 
-  std::mutex mu;  // guards the fields down to lastEntities
+  std::mutex mu;                            // guards the fields down to lastEntities
   std::shared_ptr<pii::Detector> detector;  // set once by the first successful load
   std::string modelDir;                     // the folder the detector was loaded from
   bool roundNumbers = false;
   std::string redactStyle;
-  std::string lastText;                    // private copy of the text most recently analysed
-  std::vector<pii::Entity> lastEntities;   // private copies of its entities
+  std::string lastText;                   // private copy of the text most recently analysed
+  std::vector<pii::Entity> lastEntities;  // private copies of its entities
 
   std::mutex detectMu;  // guards the two fields below
   int64_t detectGen = 0;

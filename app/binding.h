@@ -175,7 +175,8 @@ Json invokeBound([[maybe_unused]] std::string_view op, R (*fn)(App&, Params...),
     std::apply([&](auto&... a) { fn(app, a...); }, decoded);
     return nullptr;
   } else {
-    return ResultCodec<std::decay_t<R>>::encode(std::apply([&](auto&... a) { return fn(app, a...); }, decoded));
+    return ResultCodec<std::decay_t<R>>::encode(
+        std::apply([&](auto&... a) { return fn(app, a...); }, decoded));
   }
 }
 

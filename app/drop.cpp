@@ -11,7 +11,9 @@ namespace ordavix::app {
 
 namespace {
 
-bool isDocument(const std::string& path) { return hasSuffixFold(path, ".pdf") || hasSuffixFold(path, ".docx"); }
+bool isDocument(const std::string& path) {
+  return hasSuffixFold(path, ".pdf") || hasSuffixFold(path, ".docx");
+}
 bool isKeyFile(const std::string& path) { return hasSuffixFold(path, ".json"); }
 
 void openDroppedDocument(App& app, const std::string& path) {

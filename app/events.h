@@ -6,11 +6,11 @@
 
 namespace ordavix::app::event {
 
-inline constexpr std::string_view kStatus = "status";                        // {"text","kind"}
-inline constexpr std::string_view kDetectStarted = "detect-started";         // {"gen"}
-inline constexpr std::string_view kDetectProgress = "detect-progress";       // {"done","total","gen"}
+inline constexpr std::string_view kStatus = "status";                          // {"text","kind"}
+inline constexpr std::string_view kDetectStarted = "detect-started";           // {"gen"}
+inline constexpr std::string_view kDetectProgress = "detect-progress";         // {"done","total","gen"}
 inline constexpr std::string_view kDetectPartial = "detect-entities-partial";  // {"gen","entities"}
-inline constexpr std::string_view kDetectCancelled = "detect-cancelled";     // {"gen"}
+inline constexpr std::string_view kDetectCancelled = "detect-cancelled";       // {"gen"}
 inline constexpr std::string_view kBulkRedactProgress = "bulk-redact.progress";
 inline constexpr std::string_view kBulkPseudoProgress = "bulk-pseudo.progress";
 inline constexpr std::string_view kBulkDepseudoProgress = "bulk-depseudo.progress";

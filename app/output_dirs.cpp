@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
-
 #include <nlohmann/json.hpp>
 
 #include "app/paths.h"
@@ -90,7 +89,8 @@ void recordOutputDir(const std::string& folder) {
     if (old != dir) list.push_back(std::move(old));
   }
   try {
-    writeFile(outputDirsPath(), nlohmann::json(list).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    writeFile(outputDirsPath(),
+              nlohmann::json(list).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   } catch (...) {
     // Remembering is best effort: the sweep just misses this folder.
   }

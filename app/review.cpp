@@ -28,7 +28,8 @@ FileText ExtractFileText(App& app, const std::string& path) {
   FileText f;
   f.Path = path;
   f.Filename = baseName(path);
-  app.emitStatus(i18n::Service::Default().Tf("status_extracting_from", {{"name", f.Filename}}), status::kBusy);
+  app.emitStatus(i18n::Service::Default().Tf("status_extracting_from", {{"name", f.Filename}}),
+                 status::kBusy);
   try {
     f.Text = docs::ExtractText(path);
   } catch (const Error& e) {

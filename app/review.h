@@ -4,10 +4,9 @@
 //   Json j = f;         // {"path","filename","text","html"} (+ "images" when any)
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/shell.h"
 #include "internal/docs/docx_text.h"
@@ -20,7 +19,7 @@ struct FileText {
   std::string Path;      // as given
   std::string Filename;  // its last component
   std::string Text;
-  std::string HTML;                  // the text as preview HTML, no entities
+  std::string HTML;                    // the text as preview HTML, no entities
   std::vector<docs::DocImage> Images;  // left out of the JSON when empty
 };
 

@@ -23,11 +23,16 @@ Error doesNotFit(DialogKind kind) {
 
 std::string_view dialogKindName(DialogKind kind) {
   switch (kind) {
-    case DialogKind::Open: return "open";
-    case DialogKind::OpenMultiple: return "open-multiple";
-    case DialogKind::Folder: return "folder";
-    case DialogKind::Save: return "save";
-    case DialogKind::Question: return "question";
+    case DialogKind::Open:
+      return "open";
+    case DialogKind::OpenMultiple:
+      return "open-multiple";
+    case DialogKind::Folder:
+      return "folder";
+    case DialogKind::Save:
+      return "save";
+    case DialogKind::Question:
+      return "question";
   }
   return "unknown";
 }

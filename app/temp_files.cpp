@@ -20,7 +20,8 @@ namespace {
 
 // Removes every entry of folder that is not a directory and that pick
 // accepts; pick sees the entry's own information (lstat), not a link target's.
-void forEachFile(const std::string& folder, const std::function<bool(std::string_view, const struct stat&)>& pick) {
+void forEachFile(const std::string& folder,
+                 const std::function<bool(std::string_view, const struct stat&)>& pick) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir)) {

@@ -4,10 +4,10 @@
 // Nothing is read from disk.
 #pragma once
 
+#include <webkit2/webkit2.h>
+
 #include <string>
 #include <string_view>
-
-#include <webkit2/webkit2.h>
 
 namespace ordavix::shell {
 

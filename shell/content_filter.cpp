@@ -23,7 +23,8 @@ struct Compilation {
 void saved(GObject* store, GAsyncResult* result, gpointer data) {
   auto* c = static_cast<Compilation*>(data);
   GError* err = nullptr;
-  c->filter = webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &err);
+  c->filter =
+      webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &err);
   if (err != nullptr) {
     c->error = err->message;
     g_error_free(err);
@@ -45,7 +46,8 @@ void addRequestFilter(WebKitUserContentManager* content, const std::string& stor
   g_main_loop_unref(c.loop);
   g_bytes_unref(rules);
   g_object_unref(store);
-  if (c.filter == nullptr) throw Error("request filter: " + (c.error.empty() ? std::string("not compiled") : c.error));
+  if (c.filter == nullptr)
+    throw Error("request filter: " + (c.error.empty() ? std::string("not compiled") : c.error));
   webkit_user_content_manager_add_filter(content, c.filter);
   webkit_user_content_filter_unref(c.filter);
 }

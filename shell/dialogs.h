@@ -15,7 +15,8 @@ namespace ordavix::shell {
 
 // The chosen paths; empty when cancelled. kind is Open, OpenMultiple, Folder
 // or Save.
-std::vector<std::string> runFileDialog(GtkWindow* parent, app::DialogKind kind, const app::DialogOptions& options);
+std::vector<std::string> runFileDialog(GtkWindow* parent, app::DialogKind kind,
+                                       const app::DialogOptions& options);
 
 // The label of the button pressed; the cancel button when the dialog is
 // closed.

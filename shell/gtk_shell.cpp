@@ -38,7 +38,8 @@ bool isOpenableURL(std::string_view url) {
   if (uri == nullptr) return false;
   const char* scheme = g_uri_get_scheme(uri);
   const char* host = g_uri_get_host(uri);
-  const bool ok = scheme != nullptr && g_ascii_strcasecmp(scheme, "https") == 0 && host != nullptr && *host != '\0';
+  const bool ok =
+      scheme != nullptr && g_ascii_strcasecmp(scheme, "https") == 0 && host != nullptr && *host != '\0';
   g_uri_unref(uri);
   return ok;
 }
@@ -69,7 +70,8 @@ std::vector<std::string> GtkShell::fileDialog(app::DialogKind kind, const app::D
     return {path};
   }
   GtkWindow* parent = window_;
-  return callOnMain<std::vector<std::string>>([parent, kind, &options] { return runFileDialog(parent, kind, options); });
+  return callOnMain<std::vector<std::string>>(
+      [parent, kind, &options] { return runFileDialog(parent, kind, options); });
 }
 
 std::string GtkShell::OpenFile(const app::DialogOptions& options) {
@@ -104,7 +106,8 @@ void GtkShell::SetTitle(std::string_view title) {
 
 void GtkShell::SetClipboard(std::string_view text) {
   postToMain([text = std::string(text)] {
-    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), static_cast<gint>(text.size()));
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(),
+                           static_cast<gint>(text.size()));
   });
 }
 

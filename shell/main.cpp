@@ -27,10 +27,14 @@ int main(int argc, char** argv) {
   ordavix::shell::ShellOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--selftest") options.selftest = true;
-    else if (a == "--automation") options.automation = true;
-    else if (a == "--answers" && i + 1 < argc) options.answersFile = argv[++i];
-    else return usage(("unknown argument " + a).c_str());
+    if (a == "--selftest")
+      options.selftest = true;
+    else if (a == "--automation")
+      options.automation = true;
+    else if (a == "--answers" && i + 1 < argc)
+      options.answersFile = argv[++i];
+    else
+      return usage(("unknown argument " + a).c_str());
   }
   if (!options.answersFile.empty() && !options.automation) return usage("--answers needs --automation");
 

@@ -30,7 +30,8 @@ namespace {
 void requireWebKit240() {
   const unsigned major = webkit_get_major_version(), minor = webkit_get_minor_version();
   if (major < 2 || (major == 2 && minor < 40)) {
-    throw Error("WebKitGTK 2.40 or later is needed, this is " + std::to_string(major) + "." + std::to_string(minor));
+    throw Error("WebKitGTK 2.40 or later is needed, this is " + std::to_string(major) + "." +
+                std::to_string(minor));
   }
 }
 
@@ -46,7 +47,8 @@ void makePrivateFolder(const std::string& path) {
   if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
     throw Error("website data folder: " + path + " is not a folder of this user");
   }
-  if (::chmod(path.c_str(), 0700) != 0) throw Error("website data folder: chmod " + path + ": " + std::strerror(errno));
+  if (::chmod(path.c_str(), 0700) != 0)
+    throw Error("website data folder: chmod " + path + ": " + std::strerror(errno));
 }
 
 // The app's own Shell answers the page's downloads through its save dialog.
@@ -64,10 +66,10 @@ void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gp
   webkit_application_info_set_version(info, 1, 0, 1);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
-  g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer v) -> WebKitWebView* {
-                     return WEBKIT_WEB_VIEW(v);
-                   }),
-                   view);
+  g_signal_connect(
+      session, "create-web-view",
+      G_CALLBACK(+[](WebKitAutomationSession*, gpointer v) -> WebKitWebView* { return WEBKIT_WEB_VIEW(v); }),
+      view);
 }
 
 }  // namespace
@@ -111,15 +113,18 @@ int runShell(app::App& app, const ShellOptions& options) {
   addRequestFilter(content, dataDir + "/content-filters");
 
   GtkShell* shellPtr = nullptr;
-  WebKitWebView* view = newWebView({context, content, options.automation},
-                                   [&shellPtr](const std::string& name) { return saveDownload(*shellPtr, name); });
+  WebKitWebView* view =
+      newWebView({context, content, options.automation},
+                 [&shellPtr](const std::string& name) { return saveDownload(*shellPtr, name); });
   GtkWindow* window = newMainWindow(view);
   GtkShell shell(window, view, std::move(answers));
   shellPtr = &shell;
   Bridge bridge(app, shell, options.selftest);
   bridge.attach(content);
-  acceptFileDrops(view, [&shell](int x, int y, const std::vector<std::string>& paths) { shell.dropped(x, y, paths); });
-  if (options.automation) g_signal_connect(context, "automation-started", G_CALLBACK(onAutomationStarted), view);
+  acceptFileDrops(
+      view, [&shell](int x, int y, const std::vector<std::string>& paths) { shell.dropped(x, y, paths); });
+  if (options.automation)
+    g_signal_connect(context, "automation-started", G_CALLBACK(onAutomationStarted), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   app::OnStartup(app, &shell);

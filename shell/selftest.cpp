@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 namespace ordavix::shell {
@@ -52,7 +51,8 @@ SelfTest::~SelfTest() {
 
 void SelfTest::onLoad(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   if (event != WEBKIT_LOAD_FINISHED) return;
-  webkit_web_view_call_async_javascript_function(view, kProbe, -1, nullptr, nullptr, nullptr, nullptr, onResult, self);
+  webkit_web_view_call_async_javascript_function(view, kProbe, -1, nullptr, nullptr, nullptr, nullptr,
+                                                 onResult, self);
 }
 
 gboolean SelfTest::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
@@ -63,7 +63,8 @@ gboolean SelfTest::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GEr
 void SelfTest::onResult(GObject* view, GAsyncResult* result, gpointer self) {
   auto* test = static_cast<SelfTest*>(self);
   GError* err = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &err);
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &err);
   if (value == nullptr) {
     test->finish(false, err != nullptr ? err->message : "no answer");
     if (err != nullptr) g_error_free(err);
@@ -73,7 +74,8 @@ void SelfTest::onResult(GObject* view, GAsyncResult* result, gpointer self) {
   const nlohmann::json answer = nlohmann::json::parse(text != nullptr ? text : "", nullptr, false);
   g_free(text);
   g_object_unref(value);
-  if (!answer.is_object() || !answer.value("event", false) || answer.value("shown", "") != "v" + answer.value("version", "")) {
+  if (!answer.is_object() || !answer.value("event", false) ||
+      answer.value("shown", "") != "v" + answer.value("version", "")) {
     test->finish(false, "unexpected answer " + answer.dump());
     return;
   }

@@ -20,7 +20,8 @@ bool isLocalData(const char* uri) {
   return u.starts_with("blob:") || u.starts_with("data:");
 }
 
-gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                      gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -57,11 +58,13 @@ bool isEditingAction(WebKitContextMenuAction action) {
 }
 
 // Keeps only the editing entries; no menu at all when none is left.
-gboolean reduceContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+gboolean reduceContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                           gpointer) {
   GList* items = g_list_copy(webkit_context_menu_get_items(menu));
   for (GList* i = items; i != nullptr; i = i->next) {
     auto* item = WEBKIT_CONTEXT_MENU_ITEM(i->data);
-    if (!isEditingAction(webkit_context_menu_item_get_stock_action(item))) webkit_context_menu_remove(menu, item);
+    if (!isEditingAction(webkit_context_menu_item_get_stock_action(item)))
+      webkit_context_menu_remove(menu, item);
   }
   g_list_free(items);
   return webkit_context_menu_get_n_items(menu) == 0 ? TRUE : FALSE;
@@ -124,9 +127,9 @@ void dragDataReceived(GtkWidget* widget, GdkDragContext* drag, gint x, gint y, G
 }  // namespace
 
 WebKitWebView* newWebView(const WebViewSetup& setup, SaveAs saveAs) {
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", setup.context,
-                                            "user-content-manager", setup.content, "is-controlled-by-automation",
-                                            setup.automation ? TRUE : FALSE, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", setup.context, "user-content-manager", setup.content,
+                   "is-controlled-by-automation", setup.automation ? TRUE : FALSE, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -141,8 +144,9 @@ WebKitWebView* newWebView(const WebViewSetup& setup, SaveAs saveAs) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(decidePolicy), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(reduceContextMenu), nullptr);
   auto* heap = new SaveAs(std::move(saveAs));
-  g_signal_connect_data(setup.context, "download-started", G_CALLBACK(downloadStarted), heap,
-                        [](gpointer p, GClosure*) { delete static_cast<SaveAs*>(p); }, GConnectFlags{});
+  g_signal_connect_data(
+      setup.context, "download-started", G_CALLBACK(downloadStarted), heap,
+      [](gpointer p, GClosure*) { delete static_cast<SaveAs*>(p); }, GConnectFlags{});
   return view;
 }
 
@@ -170,8 +174,9 @@ void acceptFileDrops(WebKitWebView* view, OnDrop onDrop) {
   auto* heap = new OnDrop(std::move(onDrop));
   g_signal_connect(widget, "drag-motion", G_CALLBACK(dragMotion), nullptr);
   g_signal_connect(widget, "drag-drop", G_CALLBACK(dragDrop), nullptr);
-  g_signal_connect_data(widget, "drag-data-received", G_CALLBACK(dragDataReceived), heap,
-                        [](gpointer p, GClosure*) { delete static_cast<OnDrop*>(p); }, GConnectFlags{});
+  g_signal_connect_data(
+      widget, "drag-data-received", G_CALLBACK(dragDataReceived), heap,
+      [](gpointer p, GClosure*) { delete static_cast<OnDrop*>(p); }, GConnectFlags{});
 }
 
 }  // namespace ordavix::shell

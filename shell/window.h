@@ -30,6 +30,7 @@ GtkWindow* newMainWindow(WebKitWebView* view);
 // Hands file drops (text/uri-list) on the view to onDrop with their local
 // paths, in drop order, without letting the view navigate to them. Other
 // drags (text inside the page) stay the page's own.
-void acceptFileDrops(WebKitWebView* view, std::function<void(int x, int y, const std::vector<std::string>&)> onDrop);
+void acceptFileDrops(WebKitWebView* view,
+                     std::function<void(int x, int y, const std::vector<std::string>&)> onDrop);
 
 }  // namespace ordavix::shell

@@ -8,7 +8,8 @@ namespace {
 TEST(Tables, ReservedDeviceNames) {
   const auto& names = reservedDeviceNames();
   EXPECT_EQ(names.size(), 22u);
-  for (const char* n : {"CON", "PRN", "AUX", "NUL", "COM1", "COM9", "LPT1", "LPT9"}) EXPECT_TRUE(names.contains(n)) << n;
+  for (const char* n : {"CON", "PRN", "AUX", "NUL", "COM1", "COM9", "LPT1", "LPT9"})
+    EXPECT_TRUE(names.contains(n)) << n;
   EXPECT_FALSE(names.contains("COM0"));
   EXPECT_FALSE(names.contains("con"));
 }

@@ -21,7 +21,8 @@ TEST(CaseInsensitiveGlob, LettersBecomeBracketPairs) {
 }
 
 TEST(OpenableURL, OnlyHttpsWithAHost) {
-  for (const char* ok : {"https://ordavix.app/help", "HTTPS://example.com:8443/x?y#z"}) EXPECT_TRUE(isOpenableURL(ok)) << ok;
+  for (const char* ok : {"https://ordavix.app/help", "HTTPS://example.com:8443/x?y#z"})
+    EXPECT_TRUE(isOpenableURL(ok)) << ok;
   for (const char* bad : {"http://example.com", "file:///etc/passwd", "javascript:alert(1)", "https:///x", "",
                           "mailto:a@b.c", "/home/a/x.docx", "smb://server/share"}) {
     EXPECT_FALSE(isOpenableURL(bad)) << bad;

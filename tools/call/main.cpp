@@ -62,18 +62,27 @@ Options parseOptions(int argc, char** argv) {
       if (i + 1 >= argc) usageError(a + " needs a value");
       return argv[++i];
     };
-    if (a == "--no-context") o.noContext = true;
-    else if (a == "--answers") o.answersFile = value();
-    else if (a == "--model") o.modelDir = value();
-    else if (a == "--script") o.script = value();
-    else if (a == "--update-url") o.updateURL = value();
-    else if (a == "--ca") o.caFile = value();
-    else if (a == "--resolve") o.resolve.push_back(value());
+    if (a == "--no-context")
+      o.noContext = true;
+    else if (a == "--answers")
+      o.answersFile = value();
+    else if (a == "--model")
+      o.modelDir = value();
+    else if (a == "--script")
+      o.script = value();
+    else if (a == "--update-url")
+      o.updateURL = value();
+    else if (a == "--ca")
+      o.caFile = value();
+    else if (a == "--resolve")
+      o.resolve.push_back(value());
     else if (a == "-h" || a == "--help") {
       std::fputs(kUsage, stdout);
       std::exit(0);
-    } else if (a.starts_with("--")) usageError("unknown option " + a);
-    else positional.push_back(a);
+    } else if (a.starts_with("--"))
+      usageError("unknown option " + a);
+    else
+      positional.push_back(a);
   }
   if (!o.script.empty()) {
     if (!positional.empty()) usageError("--script takes no operation");

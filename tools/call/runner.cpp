@@ -77,9 +77,7 @@ void Runner::call(const Step& step) {
   setCurrentStepId("");
 }
 
-void Runner::fail(const Step& step, const std::string& why) {
-  out_.line(resultLine(step, {nullptr, why}));
-}
+void Runner::fail(const Step& step, const std::string& why) { out_.line(resultLine(step, {nullptr, why})); }
 
 void Runner::pseudo(const Step& step) {
   const app::Json& a = step.args;
