@@ -2,6 +2,9 @@
 // `t`, `tf` (formatted) and `tc` (counted), and `applyTranslations`, which
 // renders the catalogue into every element that names a key.
 import { call, hasBridge } from "../bridge";
+// The English catalogue is built in as the fallback of every lookup, so a
+// text asked for before the first language switch is English, not a key.
+import { en as english } from "../../../internal/i18n/translations.json";
 
 type Values = Record<string, string | number>;
 
@@ -23,16 +26,23 @@ export function setCatalogue(messages: Record<string, string>): void {
   catalogue = messages;
 }
 
-function message(key: string): string | null {
-  const text = catalogue[key];
+function nonBlank(text: unknown): string | null {
   if (typeof text !== "string") return null;
   const trimmed = text.trim();
   return trimmed === "" ? null : trimmed;
 }
 
-/** The catalogue's text for key, else the fallback, else the key. */
+function message(key: string): string | null {
+  return nonBlank(catalogue[key]);
+}
+
+function englishMessage(key: string): string | null {
+  return nonBlank((english as Record<string, string>)[key]);
+}
+
+/** The catalogue's text for key, else the fallback, else the English text, else the key. */
 export function t(key: string, fallback?: string): string {
-  return message(key) ?? fallback ?? key;
+  return message(key) ?? fallback ?? englishMessage(key) ?? key;
 }
 
 /** Fills every "{name}" of a text with its value. */
