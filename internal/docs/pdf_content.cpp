@@ -4,6 +4,7 @@
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFTokenizer.hh>
 
+#include <cstdio>
 #include <memory>
 
 #include "internal/base/error.h"
@@ -19,7 +20,8 @@ class ContentReader {
  public:
   ContentReader(std::string_view content, const OperatorHandler& onOperator)
       // qpdf reads the bytes in place: the buffer does not own them.
-      : buffer_(reinterpret_cast<unsigned char*>(const_cast<char*>(content.data())), content.size()),
+      : content_(content),
+        buffer_(reinterpret_cast<unsigned char*>(const_cast<char*>(content.data())), content.size()),
         input_(std::make_shared<BufferInputSource>("content", &buffer_)),
         onOperator_(onOperator) {
     tokens_.allowEOF();
@@ -27,6 +29,7 @@ class ContentReader {
 
   void run() {
     while (true) {
+      skipWhiteSpace();
       Token t = tokens_.readToken(input_, "content", true);
       switch (t.getType()) {
         case QPDFTokenizer::tt_eof: return;
@@ -47,6 +50,19 @@ class ContentReader {
   }
 
  private:
+  // Long runs of white space (a page of zero bytes) are skipped here, byte
+  // by byte in memory, rather than through the tokenizer's input source.
+  void skipWhiteSpace() {
+    auto at = static_cast<std::size_t>(input_->tell());
+    std::size_t from = at;
+    while (at < content_.size()) {
+      char c = content_[at];
+      if (c != ' ' && c != '\n' && c != '\r' && c != '\t' && c != '\f' && c != '\0') break;
+      ++at;
+    }
+    if (at != from) input_->seek(static_cast<qpdf_offset_t>(at), SEEK_SET);
+  }
+
   void count() {
     if (++count_ > kMaxOperands) {
       throw Error("content operator has more than " + std::to_string(kMaxOperands) + " operands", kPdfPageLimit);
@@ -112,6 +128,7 @@ class ContentReader {
     tokens_.readToken(input_, "content", true);  // the data, up to EI
   }
 
+  std::string_view content_;
   Buffer buffer_;
   std::shared_ptr<InputSource> input_;
   const OperatorHandler& onOperator_;

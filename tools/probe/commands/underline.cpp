@@ -7,6 +7,8 @@
 #include "internal/docs/docx_underline.h"
 #include "internal/docs/same_path.h"
 #include "internal/docs/temp_output.h"
+#include "internal/docs/package_copy.h"
+#include "tools/probe/outputs.h"
 #include "tools/probe/probe.h"
 
 namespace ordavix::probe {
@@ -26,9 +28,12 @@ std::vector<std::string> readTerms(const std::string& path) {
 Command underline{"underline", "underline SRC DST --terms FILE", [](Args& a) {
                     std::string src = a.positional("SRC");
                     std::string dst = a.positional("DST");
-                    std::vector<std::string> terms = readTerms(a.require("terms"));
+                    std::string termsFile = a.require("terms");
                     a.done();
-                    if (docs::SamePath(src, dst)) throw Error::Wrap("underline", docs::ErrOverwritesSource);
+                    refuseOutputOverInputs("underline", dst, {src, termsFile});
+                    std::vector<std::string> terms = readTerms(termsFile);
+                    // The package is checked before it is copied anywhere.
+                    docs::CheckPackageBeforeCopy(src, {"underline", "open", docs::kUnderlineTempPrefix, false});
                     std::string bytes = readFile(src);
                     docs::TempOutput copy(dst, docs::kUnderlineTempPrefix);  // removed unless committed
                     copy.write(bytes, "write copy");
