@@ -26,11 +26,14 @@ uLong writeFile(voidpf opaque, voidpf f, const void* buf, uLong n) {
   return done;
 }
 ZPOS64_T tellFile(voidpf, voidpf f) { return static_cast<ZPOS64_T>(::ftello(static_cast<std::FILE*>(f))); }
-long seekFile(voidpf, voidpf f, ZPOS64_T off, int origin) {
+// A seek writes out what is buffered, so it may fail as a write does.
+long seekFile(voidpf opaque, voidpf f, ZPOS64_T off, int origin) {
   int whence = origin == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
                : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
                                                   : SEEK_SET;
-  return ::fseeko(static_cast<std::FILE*>(f), static_cast<off_t>(off), whence);
+  int rc = ::fseeko(static_cast<std::FILE*>(f), static_cast<off_t>(off), whence);
+  if (rc != 0) *static_cast<int*>(opaque) = errno;
+  return rc;
 }
 int closeFile(voidpf opaque, voidpf f) {
   if (std::fflush(static_cast<std::FILE*>(f)) == 0) return 0;
@@ -41,8 +44,9 @@ int errorFile(voidpf, voidpf f) { return std::ferror(static_cast<std::FILE*>(f))
 
 zipFile asZip(void* z) { return static_cast<zipFile>(z); }
 
-// "zip: write failed: no space left on device" when the file said why.
-void check(int rc, const char* what, int writeErrno) {
+// "zip: write failed: no space left on device" when the file said why. The
+// reason is taken by reference: it is read only once the call has run.
+void check(int rc, const char* what, const int& writeErrno) {
   if (rc == ZIP_OK) return;
   if (writeErrno != 0) throw Error(std::string("zip: ") + what + " failed: " + errnoText(writeErrno));
   throw Error(std::string("zip: ") + what + " failed (minizip code " + std::to_string(rc) + ")");
