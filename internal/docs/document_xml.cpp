@@ -156,7 +156,8 @@ std::string parseDocumentXML(const ByteReader& in, XmlFeedStats* stats) {
     // token makes the rescans add up to less than twice the part, whatever
     // the token sizes, instead of growing with their square.
     XML_Index at = XML_GetCurrentByteIndex(p);
-    std::uint64_t pending = at >= 0 && fed >= static_cast<std::uint64_t>(at) ? fed - static_cast<std::uint64_t>(at) : 0;
+    std::uint64_t pending =
+        at >= 0 && fed >= static_cast<std::uint64_t>(at) ? fed - static_cast<std::uint64_t>(at) : 0;
     if (stats != nullptr) stats->Rescanned += pending;
     want = static_cast<std::size_t>(std::max<std::uint64_t>(kChunk, pending));
   }

@@ -121,7 +121,8 @@ void PackageWriter::BeginRaw(const EntryHeader& header, int method, int level) {
 
 void PackageWriter::WriteRaw(std::string_view chunk) {
   if (!chunk.empty()) {
-    check(zipWriteInFileInZip(asZip(zip_), chunk.data(), static_cast<unsigned>(chunk.size())), "write", writeErrno_);
+    check(zipWriteInFileInZip(asZip(zip_), chunk.data(), static_cast<unsigned>(chunk.size())), "write",
+          writeErrno_);
   }
 }
 

@@ -57,7 +57,7 @@ class PackageWriter {
 
  private:
   void open(const EntryHeader& header, int method, int level, bool raw);
-  void* zip_;  // zipFile; nullptr once finished
+  void* zip_;           // zipFile; nullptr once finished
   int writeErrno_ = 0;  // why the file refused a write, when it did
 };
 

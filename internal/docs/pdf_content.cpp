@@ -1,11 +1,10 @@
 #include "internal/docs/pdf_content.h"
 
+#include <cstdio>
+#include <memory>
 #include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFTokenizer.hh>
-
-#include <cstdio>
-#include <memory>
 
 #include "internal/base/error.h"
 #include "internal/docs/pdf_limits.h"
@@ -32,19 +31,37 @@ class ContentReader {
       skipWhiteSpace();
       Token t = tokens_.readToken(input_, "content", true);
       switch (t.getType()) {
-        case QPDFTokenizer::tt_eof: return;
-        case QPDFTokenizer::tt_array_open: open(Kind::array); break;
-        case QPDFTokenizer::tt_dict_open: open(Kind::dict); break;
+        case QPDFTokenizer::tt_eof:
+          return;
+        case QPDFTokenizer::tt_array_open:
+          open(Kind::array);
+          break;
+        case QPDFTokenizer::tt_dict_open:
+          open(Kind::dict);
+          break;
         case QPDFTokenizer::tt_array_close:
-        case QPDFTokenizer::tt_dict_close: close(); break;
+        case QPDFTokenizer::tt_dict_close:
+          close();
+          break;
         case QPDFTokenizer::tt_integer:
-        case QPDFTokenizer::tt_real: add(Kind::number, t.getValue()); break;
-        case QPDFTokenizer::tt_string: add(Kind::string, t.getValue()); break;
-        case QPDFTokenizer::tt_name: add(Kind::name, t.getValue()); break;
+        case QPDFTokenizer::tt_real:
+          add(Kind::number, t.getValue());
+          break;
+        case QPDFTokenizer::tt_string:
+          add(Kind::string, t.getValue());
+          break;
+        case QPDFTokenizer::tt_name:
+          add(Kind::name, t.getValue());
+          break;
         case QPDFTokenizer::tt_bool:
-        case QPDFTokenizer::tt_null: add(Kind::other, ""); break;
-        case QPDFTokenizer::tt_word: word(t.getValue()); break;
-        default: break;  // bad tokens, braces: nothing to show
+        case QPDFTokenizer::tt_null:
+          add(Kind::other, "");
+          break;
+        case QPDFTokenizer::tt_word:
+          word(t.getValue());
+          break;
+        default:
+          break;  // bad tokens, braces: nothing to show
       }
     }
   }
@@ -65,15 +82,16 @@ class ContentReader {
 
   void count() {
     if (++count_ > kMaxOperands) {
-      throw Error("content operator has more than " + std::to_string(kMaxOperands) + " operands", kPdfPageLimit);
+      throw Error("content operator has more than " + std::to_string(kMaxOperands) + " operands",
+                  kPdfPageLimit);
     }
   }
 
   void open(Kind kind) {
     if (open_.size() >= kMaxNesting) {
-      throw Error("content nests arrays and dictionaries deeper than " + std::to_string(kMaxNesting) +
-                  " levels",
-                  kPdfPageLimit);
+      throw Error(
+          "content nests arrays and dictionaries deeper than " + std::to_string(kMaxNesting) + " levels",
+          kPdfPageLimit);
     }
     count();
     PdfOperand o;

@@ -1,10 +1,9 @@
 #include "internal/docs/pdf_fonts.h"
 
-#include <qpdf/BufferInputSource.hh>
-#include <qpdf/QPDFTokenizer.hh>
-
 #include <algorithm>
 #include <map>
+#include <qpdf/BufferInputSource.hh>
+#include <qpdf/QPDFTokenizer.hh>
 
 #include "docs_data_embedded.h"
 #include "internal/base/error.h"
@@ -99,8 +98,8 @@ void appendUtf16(std::string& out, std::u16string_view units) {
 std::u16string utf16FromBytes(std::string_view b) {
   std::u16string out;
   for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
-    out += static_cast<char16_t>(static_cast<unsigned char>(b[i]) << 8 |
-                                 static_cast<unsigned char>(b[i + 1]));
+    out +=
+        static_cast<char16_t>(static_cast<unsigned char>(b[i]) << 8 | static_cast<unsigned char>(b[i + 1]));
   }
   if (b.size() == 1) out += static_cast<char16_t>(static_cast<unsigned char>(b[0]));
   return out;
@@ -112,9 +111,7 @@ std::uint32_t codeValue(std::string_view b) {
   return v;
 }
 
-std::uint64_t singleKey(std::uint32_t code, int len) {
-  return std::uint64_t(len) << 32 | code;
-}
+std::uint64_t singleKey(std::uint32_t code, int len) { return std::uint64_t(len) << 32 | code; }
 
 // Appends the characters of "uniXXXX[XXXX...]" or "uXXXX[XX]"; false otherwise.
 bool appendUniName(std::string_view name, std::string& out) {
@@ -128,8 +125,8 @@ bool appendUniName(std::string_view name, std::string& out) {
     out += tmp;
     return true;
   }
-  if (startsWith(name, "u") && name.size() >= 5 && name.size() <= 7 &&
-      parseHex(name.substr(1), cp) && cp <= 0x10FFFF) {
+  if (startsWith(name, "u") && name.size() >= 5 && name.size() <= 7 && parseHex(name.substr(1), cp) &&
+      cp <= 0x10FFFF) {
     unicode::AppendUtf8(out, cp);
     return true;
   }
@@ -186,10 +183,14 @@ ToUnicodeMap ToUnicodeMap::Parse(const std::string& cmap, std::size_t maxEntries
     if (type == QPDFTokenizer::tt_eof || type == QPDFTokenizer::tt_bad) break;
     if (type == QPDFTokenizer::tt_word) {
       const std::string& w = t.getValue();
-      if (w == "begincodespacerange") mode = Mode::codespace;
-      else if (w == "beginbfchar") mode = Mode::bfchar;
-      else if (w == "beginbfrange") mode = Mode::bfrange;
-      else if (startsWith(w, "end")) mode = Mode::none;
+      if (w == "begincodespacerange")
+        mode = Mode::codespace;
+      else if (w == "beginbfchar")
+        mode = Mode::bfchar;
+      else if (w == "beginbfrange")
+        mode = Mode::bfrange;
+      else if (startsWith(w, "end"))
+        mode = Mode::none;
       args.clear();
       continue;
     }
@@ -228,7 +229,10 @@ ToUnicodeMap ToUnicodeMap::Parse(const std::string& cmap, std::size_t maxEntries
       std::uint32_t a = codeValue(lo), b = codeValue(args[1].getValue());
       if (a <= b) {
         Range r{a, b, len, {}, {}};
-        if (arrayDest) r.list = array; else r.first = utf16FromBytes(args[2].getValue());
+        if (arrayDest)
+          r.list = array;
+        else
+          r.first = utf16FromBytes(args[2].getValue());
         m.ranges_.push_back(std::move(r));
       }
     }
@@ -241,8 +245,10 @@ ToUnicodeMap ToUnicodeMap::Parse(const std::string& cmap, std::size_t maxEntries
   });
   std::vector<Range> unique;
   for (auto& r : m.ranges_) {
-    if (!unique.empty() && unique.back().len == r.len && unique.back().lo == r.lo) unique.back() = std::move(r);
-    else unique.push_back(std::move(r));
+    if (!unique.empty() && unique.back().len == r.len && unique.back().lo == r.lo)
+      unique.back() = std::move(r);
+    else
+      unique.push_back(std::move(r));
   }
   m.ranges_ = std::move(unique);
   return m;
@@ -254,9 +260,10 @@ bool ToUnicodeMap::Lookup(std::uint32_t code, int len, std::string& out) const {
     return true;
   }
   // The last range that starts at or before the code.
-  auto after = std::upper_bound(ranges_.begin(), ranges_.end(), std::pair{len, code}, [](const auto& key, const Range& r) {
-    return key.first != r.len ? key.first < r.len : key.second < r.lo;
-  });
+  auto after = std::upper_bound(ranges_.begin(), ranges_.end(), std::pair{len, code},
+                                [](const auto& key, const Range& r) {
+                                  return key.first != r.len ? key.first < r.len : key.second < r.lo;
+                                });
   if (after != ranges_.begin()) {
     const Range& r = *std::prev(after);
     if (r.len != len || code > r.hi) return false;
@@ -306,11 +313,12 @@ std::shared_ptr<const FontDecoder> FontDecoder::FromFont(QPDFObjectHandle font, 
   if (d->composite_) return d;
 
   std::string base = font.getKey("/BaseFont").isName() ? nameOf(font.getKey("/BaseFont")) : "";
-  bool symbolic = base.find("Symbol") != std::string::npos ||
-                  base.find("Dingbats") != std::string::npos || subtype == "Type3";
+  bool symbolic = base.find("Symbol") != std::string::npos || base.find("Dingbats") != std::string::npos ||
+                  subtype == "Type3";
   auto enc = font.getKey("/Encoding");
   std::string baseName;
-  if (enc.isName()) baseName = nameOf(enc);
+  if (enc.isName())
+    baseName = nameOf(enc);
   else if (enc.isDictionary() && enc.getKey("/BaseEncoding").isName())
     baseName = nameOf(enc.getKey("/BaseEncoding"));
   d->simple_ = baseEncoding(baseName, symbolic);

@@ -20,12 +20,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <qpdf/QPDFObjectHandle.hh>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <qpdf/QPDFObjectHandle.hh>
 
 namespace ordavix::docs {
 
@@ -50,8 +49,8 @@ class ToUnicodeMap {
   struct Range {
     std::uint32_t lo, hi;
     int len;
-    std::u16string first;               // destination of lo; later codes add to its last unit
-    std::vector<std::u16string> list;   // or one destination per code
+    std::u16string first;              // destination of lo; later codes add to its last unit
+    std::vector<std::u16string> list;  // or one destination per code
   };
   struct Codespace {
     std::uint32_t lo, hi;
@@ -77,7 +76,7 @@ class FontDecoder {
 
  private:
   bool composite_ = false;
-  std::shared_ptr<const ToUnicodeMap> toUnicode_;  // never null
+  std::shared_ptr<const ToUnicodeMap> toUnicode_;                 // never null
   std::vector<char32_t> simple_ = std::vector<char32_t>(256, 0);  // 0: unmapped
 };
 

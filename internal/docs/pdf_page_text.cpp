@@ -33,9 +33,9 @@ class Budget {
   // The error of the bound that room() met.
   Error exceeded() const {
     if (documentRoom() < kMaxPageContentBytes - page_) {
-      return Error("decoded content of the document exceeds " + std::to_string(kMaxDocumentContentBytes) +
-                       " bytes",
-                   kPdfDocumentLimit);
+      return Error(
+          "decoded content of the document exceeds " + std::to_string(kMaxDocumentContentBytes) + " bytes",
+          kPdfDocumentLimit);
     }
     return Error("decoded content exceeds " + std::to_string(kMaxPageContentBytes) + " bytes", kPdfPageLimit);
   }
@@ -85,11 +85,11 @@ std::shared_ptr<const ToUnicodeMap> loadMap(PageState& page, QPDFObjectHandle st
   std::uint64_t room = page.budget.documentRoom();
   std::string cmap;
   try {
-    cmap = decodedWithin(stream, std::min<std::uint64_t>(kMaxToUnicodeBytes, room),
-                         room < kMaxToUnicodeBytes
-                             ? page.budget.exceeded()
-                             : Error("ToUnicode map exceeds " + std::to_string(kMaxToUnicodeBytes) + " bytes",
-                                     kPdfPageLimit));
+    cmap = decodedWithin(
+        stream, std::min<std::uint64_t>(kMaxToUnicodeBytes, room),
+        room < kMaxToUnicodeBytes
+            ? page.budget.exceeded()
+            : Error("ToUnicode map exceeds " + std::to_string(kMaxToUnicodeBytes) + " bytes", kPdfPageLimit));
   } catch (const Error& e) {
     if (e.Is(kStreamUndecodable)) return nullptr;  // the font's encoding is all we have
     throw;
@@ -119,7 +119,8 @@ class TextCollector {
       : page_(page), resources_(resources), font_(std::move(font)), depth_(depth) {}
 
   void read(std::string_view content) {
-    ParseContent(content, [this](std::string_view op, const std::vector<PdfOperand>& args) { run(op, args); });
+    ParseContent(content,
+                 [this](std::string_view op, const std::vector<PdfOperand>& args) { run(op, args); });
   }
 
  private:

@@ -27,9 +27,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <string>
-
 #include <qpdf/QPDFObjectHandle.hh>
+#include <string>
 
 #include "internal/docs/pdf_limits.h"
 

@@ -10,10 +10,9 @@
 // levels", "loop detected in the page tree". Same threading rules as QPDF.
 #pragma once
 
-#include <vector>
-
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <vector>
 
 namespace ordavix::docs {
 

@@ -1,7 +1,6 @@
 #include "internal/docs/pdf_streams.h"
 
 #include <qpdf/Pipeline.hh>
-
 #include <vector>
 
 #include "internal/base/error.h"
@@ -15,7 +14,8 @@ struct LimitPassed {};
 // Appends what it is given to a string, refusing to pass the limit.
 class LimitedSink : public Pipeline {
  public:
-  LimitedSink(std::string& out, std::size_t limit) : Pipeline("bounded sink", nullptr), out_(out), limit_(limit) {}
+  LimitedSink(std::string& out, std::size_t limit)
+      : Pipeline("bounded sink", nullptr), out_(out), limit_(limit) {}
   void write(unsigned char const* data, size_t len) override {
     if (out_.size() + len > limit_) {
       exceeded = true;

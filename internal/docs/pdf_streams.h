@@ -12,9 +12,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-
 #include <qpdf/QPDFObjectHandle.hh>
+#include <string>
 
 #include "internal/base/error.h"
 

@@ -100,7 +100,8 @@ void checkNoOverlap(unzFile uf, const std::vector<ZipEntry>& entries) {
     Span s{};
     if (spanOf(uf, e, s)) spans.push_back(s);
   }
-  std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+  std::stable_sort(spans.begin(), spans.end(),
+                   [](const Span& a, const Span& b) { return a.start < b.start; });
   for (std::size_t i = 1; i < spans.size(); ++i) {
     if (spans[i].start < spans[i - 1].end) {
       throw Error("zip: entry " + Quote(spans[i].entry->Name) + " overlaps the data of entry " +
@@ -113,27 +114,42 @@ void checkNoOverlap(unzFile uf, const std::vector<ZipEntry>& entries) {
 
 std::string ZipErrorText(int code, std::string_view entry) {
   switch (code) {
-    case UNZ_ERRNO: return std::string("zip: read error: ") + std::strerror(errno);
-    case UNZ_BADZIPFILE: return "zip: not a valid zip file";
-    case UNZ_CRCERROR: return "zip: checksum error";
-    case UNZ_INTERNALERROR: return "zip: internal error";
-    case UNZ_PARAMERROR: return "zip: invalid argument";
-    case UNZ_END_OF_LIST_OF_FILE: return "zip: entry not found";
-    case Z_DATA_ERROR: return "zip: corrupt compressed data";
+    case UNZ_ERRNO:
+      return std::string("zip: read error: ") + std::strerror(errno);
+    case UNZ_BADZIPFILE:
+      return "zip: not a valid zip file";
+    case UNZ_CRCERROR:
+      return "zip: checksum error";
+    case UNZ_INTERNALERROR:
+      return "zip: internal error";
+    case UNZ_PARAMERROR:
+      return "zip: invalid argument";
+    case UNZ_END_OF_LIST_OF_FILE:
+      return "zip: entry not found";
+    case Z_DATA_ERROR:
+      return "zip: corrupt compressed data";
     case Z_BUF_ERROR:  // compressed data ending before the stream does
       return entry.empty() ? "zip: truncated entry" : "zip: truncated entry " + Quote(entry);
-    case Z_MEM_ERROR: return "zip: out of memory";
-    case Z_STREAM_ERROR: return "zip: corrupt compressed stream";
-    default: return "zip: damaged archive (minizip code " + std::to_string(code) + ")";
+    case Z_MEM_ERROR:
+      return "zip: out of memory";
+    case Z_STREAM_ERROR:
+      return "zip: corrupt compressed stream";
+    default:
+      return "zip: damaged archive (minizip code " + std::to_string(code) + ")";
   }
 }
 
 ZipReader ZipReader::Open(const std::string& path) {
   std::FILE* f = OpenRegularFile(path);  // "open <path>: ..."
   switch (leadOf(f)) {
-    case Lead::empty: std::fclose(f); return ZipReader(nullptr);
-    case Lead::other: std::fclose(f); fail(UNZ_BADZIPFILE);
-    case Lead::entries: break;
+    case Lead::empty:
+      std::fclose(f);
+      return ZipReader(nullptr);
+    case Lead::other:
+      std::fclose(f);
+      fail(UNZ_BADZIPFILE);
+    case Lead::entries:
+      break;
   }
   zlib_filefunc64_def io = ReaderFileIO();
   unzFile uf = unzOpen2_64(f, &io);  // closes f on failure

@@ -79,8 +79,8 @@ class RawZip {
  public:
   // Adds an entry; returns its record's index.
   std::size_t add(const std::string& name, const std::string& data, std::uint32_t declared) {
-    std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()),
-                                                         static_cast<uInt>(data.size())));
+    std::uint32_t crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
     records_.push_back({name, static_cast<std::uint32_t>(out_.size()), crc,
                         static_cast<std::uint32_t>(data.size()), declared});
     header(0x04034B50, records_.back(), false);
@@ -147,10 +147,14 @@ struct PackageUse {
 };
 const PackageUse kUses[] = {
     {"extract", [](const std::string& src, const std::string&) { extractDOCX(src); }},
-    {"redact", [](const std::string& src, const std::string& dst) { RedactDOCXWithReplacement(src, dst, {}, nullptr); }},
-    {"depseudonymize", [](const std::string& src, const std::string& dst) { DepseudonymizeDOCX(src, dst, {{"x", "y"}}); }},
-    {"underline",
-     [](const std::string& src, const std::string&) { UnderlineTermsInDOCX(src, std::vector<std::string>{"Anna"}); }},
+    {"redact", [](const std::string& src,
+                  const std::string& dst) { RedactDOCXWithReplacement(src, dst, {}, nullptr); }},
+    {"depseudonymize",
+     [](const std::string& src, const std::string& dst) {
+       DepseudonymizeDOCX(src, dst, {{"x", "y"}});
+     }},
+    {"underline", [](const std::string& src,
+                     const std::string&) { UnderlineTermsInDOCX(src, std::vector<std::string>{"Anna"}); }},
 };
 
 TEST(HostileDocx, EntriesSharingDataAreRefused) {
@@ -162,9 +166,10 @@ TEST(HostileDocx, EntriesSharingDataAreRefused) {
   zip.point("word/media/b.png", first);
   zip.write(path);
   const std::string cause = "zip: entry \"word/media/b.png\" overlaps the data of entry \"word/media/a.png\"";
-  const std::map<std::string, std::string> prefix = {
-      {"extract", "docx open: "}, {"redact", "redact: open src: "}, {"depseudonymize", "depseudonymize: open src: "},
-      {"underline", "underline: open: "}};
+  const std::map<std::string, std::string> prefix = {{"extract", "docx open: "},
+                                                     {"redact", "redact: open src: "},
+                                                     {"depseudonymize", "depseudonymize: open src: "},
+                                                     {"underline", "underline: open: "}};
   for (const auto& use : kUses) {
     EXPECT_EQ(ErrorOf([&] { use.run(path, dir.path("out.docx")); }), prefix.at(use.name) + cause) << use.name;
   }
@@ -191,7 +196,8 @@ TEST(HostileDocx, CopiesHoldEntriesToTheirDeclaredSize) {
     for (const auto& use : kUses) {
       if (std::string(use.name) == "extract") continue;  // the blob is no text part
       // The underliner returns an entry's error as it is.
-      std::string step = std::string(use.name) == "underline" ? "" : std::string(use.name) + ": word/media/blob.bin: ";
+      std::string step =
+          std::string(use.name) == "underline" ? "" : std::string(use.name) + ": word/media/blob.bin: ";
       EXPECT_EQ(ErrorOf([&] { use.run(path, dir.path("out.docx")); }), step + c.cause) << c.name << use.name;
       EXPECT_EQ(namesIn(dir.path("")), std::vector<std::string>{"lying.docx"}) << c.name << use.name;
     }
@@ -213,9 +219,14 @@ struct Writer {
 const Writer kWriters[] = {
     {"pdf", [](const std::string& dst) { WriteRedactedPDF(dst, "Hello"); }},
     {"docx", [](const std::string& dst) { WriteTranslatedDOCX(dst, "Hello"); }},
-    {"redact: ", [](const std::string& dst) { RedactDOCXWithReplacement(FixturePath("lo-letter.docx"), dst, {}, nullptr); }},
+    {"redact: ",
+     [](const std::string& dst) {
+       RedactDOCXWithReplacement(FixturePath("lo-letter.docx"), dst, {}, nullptr);
+     }},
     {"depseudonymize: ",
-     [](const std::string& dst) { DepseudonymizeDOCX(FixturePath("lo-letter.docx"), dst, {{"[[PII_PERSON_001]]", "A"}}); }},
+     [](const std::string& dst) {
+       DepseudonymizeDOCX(FixturePath("lo-letter.docx"), dst, {{"[[PII_PERSON_001]]", "A"}});
+     }},
 };
 
 TEST(Destinations, EverySpecialKindIsRefusedBeforeWriting) {
@@ -226,15 +237,18 @@ TEST(Destinations, EverySpecialKindIsRefusedBeforeWriting) {
     std::filesystem::create_directory(dir.path("folder"));
     std::filesystem::create_symlink(target, dir.path("link"));
     ASSERT_EQ(mkfifo(dir.path("fifo").c_str(), 0600), 0);
-    const std::pair<std::string, const char*> cases[] = {
-        {dir.path("folder"), "a directory"}, {dir.path("link"), "a symbolic link"},
-        {dir.path("fifo"), "a FIFO"},        {"/dev/null", "a device"}};
+    const std::pair<std::string, const char*> cases[] = {{dir.path("folder"), "a directory"},
+                                                         {dir.path("link"), "a symbolic link"},
+                                                         {dir.path("fifo"), "a FIFO"},
+                                                         {"/dev/null", "a device"}};
     std::string step = std::string(w.name).find(':') != std::string::npos ? w.name : "";
     for (const auto& [dst, kind] : cases) {
-      EXPECT_EQ(ErrorOf([&] { w.write(dst); }), step + "destination " + dst + " is " + kind + ", not a regular file")
+      EXPECT_EQ(ErrorOf([&] { w.write(dst); }),
+                step + "destination " + dst + " is " + kind + ", not a regular file")
           << w.name;
     }
-    EXPECT_EQ(namesIn(dir.path("")), (std::vector<std::string>{"fifo", "folder", "link", "target.txt"})) << w.name;
+    EXPECT_EQ(namesIn(dir.path("")), (std::vector<std::string>{"fifo", "folder", "link", "target.txt"}))
+        << w.name;
     EXPECT_EQ(testing::ReadFileBytes(target), "keep") << w.name;
   }
   // The underliner rewrites its file in place: a link to a package is refused too.
@@ -272,14 +286,19 @@ TEST(Destinations, AWriteThatFailsLeavesNothingAndSaysWhy) {
   // A file-size limit makes every write past 4 KiB fail with EFBIG.
   const std::pair<const char*, std::function<void(const std::string&)>> writers[] = {
       {"write pdf: write ", [](const std::string& dst) { WriteRedactedPDF(dst, std::string(200000, 'x')); }},
-      {"redact: ", [](const std::string& dst) { RedactDOCXWithReplacement(FixturePath("lo-letter.docx"), dst, {}, nullptr); }},
+      {"redact: ",
+       [](const std::string& dst) {
+         RedactDOCXWithReplacement(FixturePath("lo-letter.docx"), dst, {}, nullptr);
+       }},
   };
   for (const auto& [start, write] : writers) {
     TempFolder dir;
     std::string dst = dir.path("out");
     auto [status, msg] = inChild([&, &write = write] {
       signal(SIGXFSZ, SIG_IGN);
-      struct rlimit limit {4096, 4096};
+      struct rlimit limit {
+        4096, 4096
+      };
       setrlimit(RLIMIT_FSIZE, &limit);
       return ErrorOf([&] { write(dst); });
     });

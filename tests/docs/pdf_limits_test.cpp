@@ -1,5 +1,7 @@
 // The bounds of PDF text extraction, each at its edge, and what a document's
 // pages share (maps parsed once, forms decoded once, no objects added).
+#include "internal/docs/pdf_limits.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,7 +9,6 @@
 #include <optional>
 
 #include "internal/docs/extract.h"
-#include "internal/docs/pdf_limits.h"
 #include "internal/docs/pdf_text.h"
 #include "tests/docs/pdf_builder.h"
 #include "tests/docs/zip_builder.h"
@@ -23,7 +24,8 @@ const std::string kFont = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /
 
 // A one-page PDF with this content; its resources name the font /F1 and,
 // when given, the form /X.
-std::string onePage(TempFolder& dir, const std::string& content, const std::optional<std::string>& form = {}) {
+std::string onePage(TempFolder& dir, const std::string& content,
+                    const std::optional<std::string>& form = {}) {
   PdfBuilder pdf;
   int font = pdf.add(kFont);
   std::string xobjects;
@@ -62,7 +64,8 @@ TEST(PdfLimits, DocumentContentUpToItsLimitThenStops) {
     int tail = pdf.add(PdfBuilder::Stream(std::string(last, ' ')));
     std::vector<int> pages;
     for (int i = 0; i < 6; ++i) {
-      pages.push_back(pdf.add("<< /Type /Page /Parent 2 0 R /Contents " + PdfBuilder::Ref(i < 5 ? full : tail) + " >>"));
+      pages.push_back(
+          pdf.add("<< /Type /Page /Parent 2 0 R /Contents " + PdfBuilder::Ref(i < 5 ? full : tail) + " >>"));
     }
     pdf.pages(pages);
     std::string path = dir.path("a.pdf");
@@ -165,7 +168,8 @@ TEST(PdfLimits, ToUnicodeEntriesPerMapAndPerDocument) {
   std::string path = mapsPdf(dir, {kMaxToUnicodeEntries});
   EXPECT_EQ(extractPDF(path), "\nA");
   path = mapsPdf(dir, {kMaxToUnicodeEntries + 1});
-  EXPECT_EQ(ErrorOf([&] { extractPDF(path); }), pageFailure(path, "ToUnicode map has more than 1000000 entries"));
+  EXPECT_EQ(ErrorOf([&] { extractPDF(path); }),
+            pageFailure(path, "ToUnicode map has more than 1000000 entries"));
 
   const std::size_t quarter = kMaxDocumentToUnicodeEntries / 4;
   path = mapsPdf(dir, {quarter, quarter, quarter, quarter});
@@ -193,8 +197,10 @@ TEST(PdfLimits, OperandsAndNesting) {
       {"one operand more", ones + "1 Tj", "content operator has more than 100000 operands"},
       {"array items count", "[" + ones + "] TJ", "content operator has more than 100000 operands"},
       {"nesting at the limit", nested + " TJ BT /F1 1 Tf (x) Tj ET", ""},
-      {"one level more", "[" + nested + "] TJ", "content nests arrays and dictionaries deeper than 256 levels"},
-      {"dictionaries nest too", dicts + "BDC", "content nests arrays and dictionaries deeper than 256 levels"},
+      {"one level more", "[" + nested + "] TJ",
+       "content nests arrays and dictionaries deeper than 256 levels"},
+      {"dictionaries nest too", dicts + "BDC",
+       "content nests arrays and dictionaries deeper than 256 levels"},
   };
   for (const auto& c : cases) {
     TempFolder dir;
@@ -221,7 +227,8 @@ TEST(PdfLimits, PageReferencesAreCountedNotDistinctPages) {
     if (refs == kMaxPageReferences) {
       EXPECT_EQ(ExtractPDFPages(path).size(), refs);
     } else {
-      EXPECT_EQ(ErrorOf([&] { extractPDF(path); }), "pdf " + path + ": page tree has more than 100000 page references");
+      EXPECT_EQ(ErrorOf([&] { extractPDF(path); }),
+                "pdf " + path + ": page tree has more than 100000 page references");
     }
   }
   // A tree whose nodes are shared: ten references per level, eight levels.
@@ -237,7 +244,8 @@ TEST(PdfLimits, PageReferencesAreCountedNotDistinctPages) {
   pdf.pages({node});
   std::string path = dir.path("dag.pdf");
   pdf.write(path);
-  EXPECT_EQ(ErrorOf([&] { extractPDF(path); }), "pdf " + path + ": page tree has more than 100000 page references");
+  EXPECT_EQ(ErrorOf([&] { extractPDF(path); }),
+            "pdf " + path + ": page tree has more than 100000 page references");
 }
 
 TEST(PdfLimits, OnlyRegularFilesAreRead) {
@@ -251,10 +259,12 @@ TEST(PdfLimits, OnlyRegularFilesAreRead) {
   const std::pair<std::string, const char*> cases[] = {
       {fifo, "a FIFO"}, {device, "a device"}, {folder, "a directory"}};
   for (const auto& [path, kind] : cases) {
-    EXPECT_EQ(ErrorOf([&] { extractPDF(path); }), "pdf open: open " + path + ": not a regular file (" + kind + ")");
+    EXPECT_EQ(ErrorOf([&] { extractPDF(path); }),
+              "pdf open: open " + path + ": not a regular file (" + kind + ")");
     std::string docx = path + ".docx";
     std::filesystem::rename(path, docx);
-    EXPECT_EQ(ErrorOf([&] { ExtractText(docx); }), "docx open: open " + docx + ": not a regular file (" + kind + ")");
+    EXPECT_EQ(ErrorOf([&] { ExtractText(docx); }),
+              "docx open: open " + docx + ": not a regular file (" + kind + ")");
   }
 }
 

@@ -44,8 +44,11 @@ TEST(ProbeOutputs, NoOutputOverAnInputFile) {
   };
   const Case cases[] = {
       {{"redact-docx", src, entities, "--entities", entities}, entities, "redact"},
-      {{"redact-docx", src, ancillary, "--entities", entities, "--ancillary", ancillary}, ancillary, "redact"},
-      {{"redact-docx", src, overrides, "--entities", entities, "--pseudo", "--overrides", overrides}, overrides,
+      {{"redact-docx", src, ancillary, "--entities", entities, "--ancillary", ancillary},
+       ancillary,
+       "redact"},
+      {{"redact-docx", src, overrides, "--entities", entities, "--pseudo", "--overrides", overrides},
+       overrides,
        "redact"},
       {{"restore-docx", src, map, "--map", map}, map, "depseudonymize"},
       {{"underline", src, terms, "--terms", terms}, terms, "underline"},
