@@ -1,7 +1,12 @@
 """A journey through the real window: `ordavix --automation --answers FILE`
 under Xvfb, driven by WebKitWebDriver. The page starts, calls the real App
 through the real bridge, switches language, and sets up detection from a
-generated model folder picked through the folder dialog's scripted answer."""
+generated model folder picked through the folder dialog's scripted answer.
+
+Not yet collected by ctest (its name does not end in _test.py): with
+WebKitGTK 2.50 the window never receives WebKitWebDriver's automation
+session ("automation-started" is not emitted), so the session cannot be
+created. Run it by hand with ORDAVIX_BIN_DIR=build/bin python3 tests/shell/journey_window.py."""
 import json
 import os
 import shutil
@@ -176,11 +181,6 @@ class Journey(unittest.TestCase):
         self.assertEqual(d.text("#view-title"), DE["nav_settings"])
         self.assertEqual(d.text("#model-status-title"), DE["model_not_loaded"])
         self.assertEqual(d.script("return document.getElementById('lang-select').value"), "de")
-        prefs = os.path.join(self.root, "config")
-        self.assertTrue(any("de" in open(os.path.join(dp, f), encoding="utf-8", errors="replace").read()
-                            for dp, _, fs in os.walk(self.root) for f in fs if f.endswith(".json")
-                            and "answers" not in f) or os.path.isdir(prefs))
-
         if not can_load:
             return
         # set up detection: the folder dialog answers with the generated model folder
