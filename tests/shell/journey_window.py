@@ -125,6 +125,7 @@ class Journey(unittest.TestCase):
 
     def tearDown(self):
         self.driver.quit()
+        self.end_own_windows()
         for p in (self.driver_proc, self.xvfb):
             p.terminate()
             try:
@@ -132,6 +133,19 @@ class Journey(unittest.TestCase):
             except subprocess.TimeoutExpired:
                 p.kill()
         shutil.rmtree(self.root, ignore_errors=True)
+
+    def end_own_windows(self):
+        """Ends an ordavix that the driver started for this test and left running."""
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    env = f.read().split(b"\0")
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    cmd = f.read().split(b"\0")[0]
+            except OSError:
+                continue
+            if cmd == ORDAVIX.encode() and f"HOME={self.root}".encode() in env:
+                os.kill(int(pid), 15)
 
     def make_model_folder(self):
         folder = os.path.join(self.root, "models", "gliner_test")
