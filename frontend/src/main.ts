@@ -2,6 +2,7 @@
 import "./styles/fonts.css";
 import "./styles/base.css";
 import "./styles/review.css";
+import "./styles/views.css";
 import { start } from "./frame/startup";
 
 start();
