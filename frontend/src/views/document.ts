@@ -209,10 +209,13 @@ function togglePseudoTable(): void {
 
 /** Sets the document mode of the view. */
 export function setRedactMode(mode: "placeholder" | "pseudonym"): void {
+  const same = f().mode === mode;
   f().mode = mode;
   if (!editor) return;
-  afterListChange();
   togglePseudoTable();
+  // entering the view again with nothing to show changes nothing
+  if (same && f().entities.length === 0) return;
+  afterListChange();
   if (mode === "pseudonym" && f().entities.length > 0) void editor.buildPseudoTable();
 }
 
