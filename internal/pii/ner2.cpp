@@ -195,27 +195,6 @@ std::vector<Entity> NER2::detectChunk(std::string_view window, int64_t* seenEnd)
   }
 }
 
-namespace {
-
-// A token's offsets may hold the white space before its word (the space a
-// Metaspace tokenizer folds into the piece): a finding gives it back, so
-// that replacing it keeps the words around it apart.
-void trimWhiteSpace(std::string_view text, Entity& e) {
-  auto at = [&](int64_t i) { return static_cast<std::size_t>(i); };
-  while (e.Start < e.End) {
-    unicode::Decoded d = unicode::DecodeAt(text, at(e.Start));
-    if (!isWhitespace(d.cp)) break;
-    e.Start += static_cast<int64_t>(d.len);
-  }
-  while (e.Start < e.End) {
-    unicode::Decoded d = unicode::DecodeBefore(text, at(e.End));
-    if (!isWhitespace(d.cp)) break;
-    e.End -= static_cast<int64_t>(d.len);
-  }
-}
-
-}  // namespace
-
 NER2Findings NER2::DetectSeen(std::string_view text) const {
   NER2Findings out;
   {
@@ -229,8 +208,6 @@ NER2Findings NER2::DetectSeen(std::string_view text) const {
       e.Start += w.StartChar;
       e.End += w.StartChar;
       if (e.Start < 0 || e.End > length || e.Start >= e.End) continue;
-      trimWhiteSpace(text, e);
-      if (e.Start >= e.End) continue;
       e.Text = std::string(
           text.substr(static_cast<std::size_t>(e.Start), static_cast<std::size_t>(e.End - e.Start)));
       out.Entities.push_back(std::move(e));

@@ -24,6 +24,9 @@ bool isAddressProtected(std::string_view label) {
 }
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+std::string_view slice(std::string_view text, int64_t from, int64_t to) {
+  return text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+}
 bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 bool cutsWord(std::string_view text, int64_t at) {
   const auto i = static_cast<std::size_t>(at);
@@ -94,6 +97,20 @@ void trimAddressEnd(std::string_view text, int64_t start, int64_t& end) {
   }
 }
 
+// The end of a candidate whose tail a length limit cut inside a word: a
+// town that is the tail's first word ("4500 Solothurnerwaldweiler") is taken
+// whole; any later word is given back with what follows it.
+int64_t endAroundCutWord(std::string_view text, int64_t start, int64_t end) {
+  const int64_t word = wordStartBefore(text, end);
+  int64_t tail = word;
+  while (tail > start && text[tail - 1] != ',') --tail;
+  std::string_view before = unicode::TrimWhiteSpace(slice(text, tail, word));
+  if (tail > start && std::all_of(before.begin(), before.end(), isAsciiDigit)) return wordEndAfter(text, end);
+  int64_t cut = word;
+  trimAddressEnd(text, start, cut);
+  return cut;
+}
+
 std::vector<Entity> addressCandidates(std::string_view text) {
   const std::vector<Pattern>& patterns = ruleTables().addressPatterns;
   CandidateSpans found(text);
@@ -106,10 +123,7 @@ std::vector<Entity> addressCandidates(std::string_view text) {
       int64_t start = wordStartBefore(text, m.Start);
       int64_t end = m.End;
       trimAddressEnd(text, start, end);
-      if (cutsWord(text, end)) {
-        end = wordStartBefore(text, end);
-        trimAddressEnd(text, start, end);
-      }
+      if (cutsWord(text, end)) end = endAroundCutWord(text, start, end);
       if (postcodeAndTown) end = placeEnd(text, start, end);
       end = addressEnd(text, start, end);
       trimAddressEnd(text, start, end);
@@ -254,9 +268,6 @@ bool isAddressLikePart(std::string_view piece) {
 
 namespace {
 
-std::string_view slice(std::string_view text, int64_t from, int64_t to) {
-  return text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
-}
 bool addressLike(std::string_view text, int64_t from, int64_t to) {
   return isAddressLikePart(unicode::TrimWhiteSpace(slice(text, from, to)));
 }
