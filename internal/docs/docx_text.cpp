@@ -7,8 +7,9 @@
 
 #include "internal/base/error.h"
 #include "internal/base/unicode.h"
-#include "internal/docs/package_limits.h"
 #include "internal/docs/document_xml.h"
+#include "internal/docs/package_limits.h"
+#include "internal/docs/package_structure.h"
 #include "internal/docs/zip_reader.h"
 
 namespace ordavix::docs {
@@ -20,13 +21,17 @@ constexpr std::string_view kMediaFolder = "word/media/";
 constexpr std::int64_t kUnnumbered = std::int64_t{1} << 30;
 
 ZipReader openPackage(const std::string& path) {
+  std::optional<ZipReader> zip;
   try {
-    ZipReader zip = ZipReader::Open(path);
-    CheckPackageLimits(zip.Entries());
-    return zip;
+    zip.emplace(ZipReader::Open(path));
+    CheckPackageLimits(zip->Entries());
   } catch (const Error& e) {
     throw Error::Wrap("docx open", e);
   }
+  // A package a word processor reads differently is refused as it stands.
+  CheckUniqueEntryNames(zip->Entries());
+  CheckPartRelationships(*zip);
+  return std::move(*zip);
 }
 
 std::string partText(ZipEntryStream& in) {
@@ -34,16 +39,14 @@ std::string partText(ZipEntryStream& in) {
 }
 
 bool isAncillaryPart(std::string_view name) {
-  return name == "word/footnotes.xml" || name == "word/endnotes.xml" ||
-         name == "word/comments.xml" || name.starts_with("word/header") ||
-         name.starts_with("word/footer");
+  return name == "word/footnotes.xml" || name == "word/endnotes.xml" || name == "word/comments.xml" ||
+         name.starts_with("word/header") || name.starts_with("word/footer");
 }
 
 std::string_view baseName(std::string_view name) {
   auto slash = name.rfind('/');
   return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
-
 
 }  // namespace
 
@@ -80,13 +83,7 @@ std::vector<AncillaryText> ExtractAncillaryTexts(const std::string& path) {
       throw Error::Wrap("docx part " + entry.Name, e);
     }
     if (unicode::TrimWhiteSpace(text).empty()) continue;
-    auto same = std::find_if(texts.begin(), texts.end(),
-                             [&](const AncillaryText& t) { return t.Part == entry.Name; });
-    if (same != texts.end()) {
-      same->Text = std::move(text);
-    } else {
-      texts.push_back({entry.Name, std::move(text)});
-    }
+    texts.push_back({entry.Name, std::move(text)});
   }
   return texts;
 }
@@ -120,8 +117,7 @@ std::int64_t mediaSortKey(std::string_view entryName) {
 }
 
 std::string Base64Encode(std::string_view bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
@@ -172,8 +168,8 @@ std::vector<DocImage> ExtractDocxImages(const std::string& path) {
     }
     total += bytes.size();
     if (total > kMaxImagesTotalBytes) break;
-    images.push_back({std::string(baseName(c.entry->Name)),
-                      "data:" + c.mime + ";base64," + Base64Encode(bytes)});
+    images.push_back(
+        {std::string(baseName(c.entry->Name)), "data:" + c.mime + ";base64," + Base64Encode(bytes)});
   }
   return images;
 }

@@ -318,10 +318,10 @@ TEST(DocxRewrite, FailuresLeaveNoTemporaryFileAndKeepTheDestination) {
     std::vector<Entity> entities;
     std::string error;
   } cases[] = {
-      {"scanner error",
+      {"unreadable part",
        wordDocument("<w:p><!-- open"),
        {},
-       "redact: word/document.xml: scan document.xml: unterminated comment at byte "},
+       "redact: word/document.xml: docx xml: "},
       {"offsets of another text",
        wordDocument("<w:p><w:r><w:t>Call Jane now</w:t></w:r></w:p>"),
        {Entity{"person", "Jane", 4, 8, 1, "", ""}},

@@ -59,7 +59,8 @@ TEST_F(RedactDocxProbe, RedactsWithTheSweepOverTheBody) {
   auto r =
       RunProbe({"redact-docx", p("in.docx"), p("out.docx"), "--entities", entities, "--ancillary", side});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json({{"written", p("out.docx")}}));
+  EXPECT_EQ(nlohmann::json::parse(r.out),
+            nlohmann::json({{"written", p("out.docx")}, {"warnings", nlohmann::json::array()}}));
   std::string text = textOf("out.docx");
   EXPECT_EQ(count(text, "Lindenweg 7"), 0);
   EXPECT_EQ(count(text, "[REDACTED]"), 2);
