@@ -385,6 +385,8 @@ std::string removeReferringElements(std::string_view part, const std::set<std::s
       end =
           static_cast<std::size_t>(findMatchingClose(part, static_cast<int64_t>(t.end), t.localName).second);
     }
+    // An enclosing object swallows what was removed inside it before.
+    while (!removed.empty() && removed.back().first >= start) removed.pop_back();
     removed.emplace_back(start, end);
     return end;
   });
@@ -392,7 +394,6 @@ std::string removeReferringElements(std::string_view part, const std::set<std::s
   std::string out;
   std::size_t copied = 0;
   for (auto [start, end] : removed) {
-    if (start < copied) start = copied;  // an object opened before an earlier removal
     out.append(part.substr(copied, start - copied));
     if (innerIds != nullptr) {
       walkTags(part.substr(start, end - start), [&](const Tag& t) {
