@@ -14,42 +14,14 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 using Names = std::set<std::string, std::less<>>;
 
-struct Tag {
-  std::size_t start;  // the "<"
-  std::size_t end;    // just after the ">"
-  bool closing;
-  bool selfClosing;
-  std::string_view localName;
-  std::string_view text;
+struct Tag : MarkupTag {
+  std::string_view text;  // from "<" to ">"
 };
 
-// Calls fn(tag) for every tag of the part, passing over comments, CDATA
-// sections and processing instructions; fn returns where the walk goes on
-// (at least tag.end).
+// The markup walk of text_runs.h with each tag's bytes at hand.
 template <typename Fn>
 void walkTags(std::string_view part, Fn&& fn) {
-  std::size_t i = 0;
-  while (true) {
-    std::size_t p = part.find('<', i);
-    if (p == npos) return;
-    std::string_view rest = part.substr(p);
-    std::string_view close = rest.starts_with("<!--")        ? "-->"
-                             : rest.starts_with("<![CDATA[") ? "]]>"
-                             : rest.starts_with("<?")        ? "?>"
-                                                             : "";
-    if (!close.empty()) {
-      std::size_t e = part.find(close, p);
-      if (e == npos) return;
-      i = e + close.size();
-      continue;
-    }
-    std::size_t gt = part.find('>', p);
-    if (gt == npos) return;
-    std::string_view text = part.substr(p, gt + 1 - p);
-    bool closing = text.size() >= 2 && text[1] == '/';
-    bool selfClosing = text.size() >= 2 && text[text.size() - 2] == '/';
-    i = fn(Tag{p, gt + 1, closing, selfClosing, tagLocalName(text, closing), text});
-  }
+  walkMarkup(part, [&](const MarkupTag& m) { return fn(Tag{m, part.substr(m.start, m.end - m.start)}); });
 }
 
 struct Attr {
@@ -129,27 +101,9 @@ std::string mapTags(std::string_view part, Fn&& fn) {
   return out;
 }
 
-// Copies the part with each range's decoded content passed through fn; a
-// changed content is written whole, escaped.
 template <typename Fn>
 std::string editRanges(std::string_view part, const std::vector<textRange>& ranges, Fn&& fn) {
-  std::string out;
-  out.reserve(part.size() + part.size() / 8);
-  std::size_t copied = 0;
-  for (const textRange& r : ranges) {
-    auto begin = static_cast<std::size_t>(r.byteStart), end = static_cast<std::size_t>(r.byteEnd);
-    out.append(part.substr(copied, begin - copied));
-    std::string_view raw = part.substr(begin, end - begin);
-    std::string decoded = decodeXMLText(raw);
-    std::string changed = fn(decoded, r);
-    if (changed == decoded)
-      out.append(raw);
-    else
-      appendEscapedXMLText(out, changed);
-    copied = end;
-  }
-  out.append(part.substr(copied));
-  return out;
+  return editRangeContents(part, ranges, [&](const std::string& text, std::string_view) { return fn(text); });
 }
 
 bool isOneOf(std::string_view s, std::initializer_list<std::string_view> names) {
@@ -238,9 +192,8 @@ std::string visitTextRuns(std::string_view part, PlacePass& pass) {
 }
 
 std::string visitElements(std::string_view part, PlacePass& pass, const Names& names) {
-  return editRanges(part, findElementTextRanges(part, names), [&](const std::string& text, const textRange&) {
-    return pass.visit(text, PlaceKind::Text);
-  });
+  return editRanges(part, findElementTextRanges(part, names),
+                    [&](const std::string& text) { return pass.visit(text, PlaceKind::Text); });
 }
 
 std::string visitInstructions(std::string_view part, PlacePass& pass) {
@@ -275,9 +228,8 @@ std::string visitLeafTexts(std::string_view part, PlacePass& pass,
   std::vector<textRange> ranges;
   for (const auto& [r, name] : leaves) ranges.push_back(r);
   std::size_t k = 0;
-  return editRanges(part, ranges, [&](const std::string& text, const textRange&) {
-    return pass.visit(text, kindOf(leaves[k++].second));
-  });
+  return editRanges(part, ranges,
+                    [&](const std::string& text) { return pass.visit(text, kindOf(leaves[k++].second)); });
 }
 
 std::string visitExternalTargets(std::string_view part, PlacePass& pass) {
@@ -346,9 +298,8 @@ std::string renameBookmarks(std::string_view part, const BookmarkRenames& rename
                             return std::nullopt;
                           });
   });
-  return editRanges(
-      out, findElementTextRanges(out, Names{"instrText"}),
-      [&](const std::string& text, const textRange&) { return renameInInstruction(text, renames); });
+  return editRanges(out, findElementTextRanges(out, Names{"instrText"}),
+                    [&](const std::string& text) { return renameInInstruction(text, renames); });
 }
 
 bool refersTo(std::string_view part, std::string_view id) {

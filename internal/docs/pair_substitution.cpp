@@ -326,19 +326,19 @@ std::string replaceInDecoded(std::string_view text, const std::vector<ancillaryP
   return out;
 }
 
-std::string substituteInRanges(std::string_view part, const std::vector<textRange>& ranges,
-                               const std::vector<ancillaryPair>& pairs, PairMatching matching) {
-  if (ranges.empty() || pairs.empty()) return std::string(part);
+std::string editRangeContents(std::string_view part, const std::vector<textRange>& ranges,
+                              const RangeEdit& edit) {
   std::string out;
   out.reserve(part.size() + part.size() / 8);
   std::size_t copied = 0;
   for (const textRange& r : ranges) {
     auto begin = static_cast<std::size_t>(r.byteStart);
     auto end = static_cast<std::size_t>(r.byteEnd);
-    out.append(part.substr(copied, begin - copied));
+    std::string_view before = part.substr(copied, begin - copied);
+    out.append(before);
     std::string_view raw = part.substr(begin, end - begin);
     std::string decoded = decodeXMLText(raw);
-    std::string replaced = replaceInDecoded(decoded, pairs, matching);
+    std::string replaced = edit(decoded, before);
     if (replaced == decoded)
       out.append(raw);
     else
@@ -347,6 +347,14 @@ std::string substituteInRanges(std::string_view part, const std::vector<textRang
   }
   out.append(part.substr(copied));
   return out;
+}
+
+std::string substituteInRanges(std::string_view part, const std::vector<textRange>& ranges,
+                               const std::vector<ancillaryPair>& pairs, PairMatching matching) {
+  if (ranges.empty() || pairs.empty()) return std::string(part);
+  return editRangeContents(part, ranges, [&](const std::string& decoded, std::string_view) {
+    return replaceInDecoded(decoded, pairs, matching);
+  });
 }
 
 std::string replaceInInstruction(std::string_view instruction, const std::vector<ancillaryPair>& pairs,
@@ -363,30 +371,14 @@ std::string replaceInInstruction(std::string_view instruction, const std::vector
 std::string substituteInInstructions(std::string_view part, const std::vector<textRange>& ranges,
                                      const std::vector<ancillaryPair>& pairs, PairMatching matching) {
   if (ranges.empty() || pairs.empty()) return std::string(part);
-  std::string out;
-  out.reserve(part.size() + part.size() / 8);
-  std::size_t copied = 0;
   bool keywordSeen = false;
-  for (const textRange& r : ranges) {
-    auto begin = static_cast<std::size_t>(r.byteStart);
-    auto end = static_cast<std::size_t>(r.byteEnd);
-    std::string_view between = part.substr(copied, begin - copied);
-    if (holdsFieldBegin(between)) keywordSeen = false;
-    out.append(between);
-    std::string_view raw = part.substr(begin, end - begin);
-    std::string decoded = decodeXMLText(raw);
+  return editRangeContents(part, ranges, [&](const std::string& decoded, std::string_view before) {
+    if (holdsFieldBegin(before)) keywordSeen = false;
     // The keyword stands in the first piece of an instruction that is not blank.
     bool keepKeyword = !keywordSeen && decoded.find_first_not_of(kInstructionBlanks) != std::string::npos;
     if (keepKeyword) keywordSeen = true;
-    std::string replaced = replaceInInstruction(decoded, pairs, matching, keepKeyword);
-    if (replaced == decoded)
-      out.append(raw);
-    else
-      appendEscapedXMLText(out, replaced);
-    copied = end;
-  }
-  out.append(part.substr(copied));
-  return out;
+    return replaceInInstruction(decoded, pairs, matching, keepKeyword);
+  });
 }
 
 std::string rewriteAncillaryXML(std::string_view part, const std::vector<pii::Entity>& entities,

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,13 @@ std::vector<ancillaryPair> buildAncillaryPairs(const std::vector<pii::Entity>& e
 std::string substituteAcrossRanges(std::string_view part, const std::vector<textRange>& ranges,
                                    const std::vector<ancillaryPair>& pairs,
                                    PairMatching matching = PairMatching::Anywhere);
+
+// Copies the part with each range's decoded content passed through edit,
+// which also sees the markup between the previous range and this one; a
+// changed content is written whole, escaped, an unchanged one as it was.
+using RangeEdit = std::function<std::string(const std::string& decoded, std::string_view markupBefore)>;
+std::string editRangeContents(std::string_view part, const std::vector<textRange>& ranges,
+                              const RangeEdit& edit);
 
 // Substitution inside each range's content alone; a changed content is
 // written whole, escaped.

@@ -97,7 +97,12 @@ RewritePlan planRewrite(ZipReader& zip, const PlaceCandidates& candidates) {
     const std::set<std::string>& ids = plan.droppedIn(relsName);
     if (ids.empty() || list == rels.end() || !e.name.ends_with(".xml")) continue;
     std::set<std::string> inner;
-    std::string kept = removeReferringElements(readEntry(zip, e), ids, &inner);
+    std::string kept;
+    try {
+      kept = removeReferringElements(readEntry(zip, e), ids, &inner);
+    } catch (const Error&) {
+      continue;  // unreadable markup: the copy fails on this part
+    }
     for (const Relationship& r : list->second) {
       if (r.External || !inner.contains(r.Id) || ids.contains(r.Id) || refersTo(kept, r.Id)) continue;
       plan.dropped[asciiLower(relsName)].insert(r.Id);
@@ -128,7 +133,11 @@ RewritePlan planRewrite(ZipReader& zip, const PlaceCandidates& candidates) {
   std::vector<std::string> names;
   for (const Entry& e : entries) {
     if (!holdsBookmarks(e.name)) continue;
-    for (std::string& n : bookmarkNames(readEntry(zip, e))) names.push_back(std::move(n));
+    try {
+      for (std::string& n : bookmarkNames(readEntry(zip, e))) names.push_back(std::move(n));
+    } catch (const Error&) {
+      // unreadable markup: the copy fails on this part
+    }
   }
   plan.bookmarks = BookmarkRenames(names, candidates);
   return plan;

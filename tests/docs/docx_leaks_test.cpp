@@ -53,8 +53,8 @@ std::string utf16(const std::string& ascii) {
 // the surname alone covers the name's joined, percent-encoded and possessive
 // forms; the IBAN with and without blanks; the mail address and its local part.
 std::vector<std::string> leakNeedles() {
-  std::vector<std::string> needles{"meier", "ch93 0076", "ch93%200076", "ch9300762011623852957", "6238 5295",
-                                   "93 0076 2011", "anna.meier", "anna%2emeier"};
+  std::vector<std::string> needles{"meier",     "ch93 0076",    "ch93%200076", "ch9300762011623852957",
+                                   "6238 5295", "93 0076 2011", "anna.meier",  "anna%2emeier"};
   for (std::string n : std::vector<std::string>(needles)) needles.push_back(utf16(n));
   return needles;
 }
@@ -85,7 +85,8 @@ Findings findings(const std::string& src) {
   for (auto [value, label] : {std::pair{kName, "person"}, {kIban, "iban"}, {kMail, "email"}}) {
     auto at = text.find(value);
     if (at == std::string::npos) throw std::runtime_error("not in body: " + value);
-    f.body.push_back(Entity{label, value, static_cast<int64_t>(at), static_cast<int64_t>(at + value.size()), 1, "", ""});
+    f.body.push_back(
+        Entity{label, value, static_cast<int64_t>(at), static_cast<int64_t>(at + value.size()), 1, "", ""});
     f.side.push_back(Entity{label, value, 0, 0, 1, "", ""});
   }
   f.sweep = pii::SweepMissedOccurrences(text, f.body);
@@ -125,13 +126,15 @@ TEST(DocxLeaks, TheFixtureHoldsTheIdentifiersEverywhere) {
   // Guards the fixture itself: every place the rewriter must clean is there.
   auto leaks = leaksIn(fixture());
   for (const char* part :
-       {"word/document.xml", "word/header1.xml", "word/footer1.xml", "word/footnotes.xml", "word/comments.xml",
-        "word/settings.xml", "word/_rels/document.xml.rels", "word/_rels/settings.xml.rels", "docProps/core.xml",
-        "docProps/app.xml", "docProps/custom.xml", "word/media/image1.png", "word/media/image3.jpeg",
-        "word/embeddings/oleObject1.bin", "word/charts/chart1.xml", "word/diagrams/data1.xml",
-        "word/diagrams/drawing1.xml", "word/glossary/document.xml", "customXml/item1.xml"}) {
-    EXPECT_TRUE(std::any_of(leaks.begin(), leaks.end(), [&](const std::string& l) { return l.starts_with(part); }))
-        << part;
+       {"word/document.xml", "word/header1.xml", "word/footer1.xml", "word/footnotes.xml",
+        "word/comments.xml", "word/settings.xml", "word/_rels/document.xml.rels",
+        "word/_rels/settings.xml.rels", "docProps/core.xml", "docProps/app.xml", "docProps/custom.xml",
+        "word/media/image1.png", "word/media/image3.jpeg", "word/embeddings/oleObject1.bin",
+        "word/charts/chart1.xml", "word/diagrams/data1.xml", "word/diagrams/drawing1.xml",
+        "word/glossary/document.xml", "customXml/item1.xml"}) {
+    EXPECT_TRUE(std::any_of(leaks.begin(), leaks.end(), [&](const std::string& l) {
+      return l.starts_with(part);
+    })) << part;
   }
 }
 
@@ -143,7 +146,8 @@ TEST(DocxLeaks, RedactedAndPseudonymisedCopiesHoldNoIdentifier) {
   std::vector<Entity> all = f.body;
   all.insert(all.end(), f.sweep.begin(), f.sweep.end());
 
-  RewriteResult redacted = RedactDOCXWithAncillaryEntities(src, dir.file("redacted.docx"), all, nullptr, f.side);
+  RewriteResult redacted =
+      RedactDOCXWithAncillaryEntities(src, dir.file("redacted.docx"), all, nullptr, f.side);
   RewriteResult pseudo =
       RedactDOCXPseudonymsWithAncillaryAndSweep(src, dir.file("pseudo.docx"), f.body, {}, f.side, f.sweep);
   EXPECT_EQ(redacted.Warnings, kExpectedWarnings);
@@ -159,7 +163,8 @@ TEST(DocxLeaks, RedactedAndPseudonymisedCopiesHoldNoIdentifier) {
     }
     std::string doc = partOf(out, "word/document.xml");
     // Field keywords stay; the bookmark and every reference to it carry one new name.
-    EXPECT_EQ(elementTexts(doc, "instrText"), (std::vector<std::string>{" REF Bookmark1 \\h ", " DOCVARIABLE Mandantin "}));
+    EXPECT_EQ(elementTexts(doc, "instrText"),
+              (std::vector<std::string>{" REF Bookmark1 \\h ", " DOCVARIABLE Mandantin "}));
     EXPECT_EQ(attrValue(doc, "<w:bookmarkStart", "w:name"), "Bookmark1");
     EXPECT_EQ(attrValue(doc, "<w:hyperlink w:anchor", "w:anchor"), "Bookmark1");
     EXPECT_NE(doc.find("MERGEFIELD "), std::string::npos);
@@ -167,24 +172,30 @@ TEST(DocxLeaks, RedactedAndPseudonymisedCopiesHoldNoIdentifier) {
     EXPECT_EQ(doc.find("<w:object"), std::string::npos);
     EXPECT_EQ(partOf(out, "word/charts/chart1.xml").find("externalData"), std::string::npos);
     std::string rels = partOf(out, "word/_rels/document.xml.rels");
-    for (const char* gone : {"oleObject1.bin", "image2.png", "customXml"}) EXPECT_EQ(rels.find(gone), std::string::npos) << gone;
+    for (const char* gone : {"oleObject1.bin", "image2.png", "customXml"})
+      EXPECT_EQ(rels.find(gone), std::string::npos) << gone;
     EXPECT_EQ(partOf(out, "[Content_Types].xml").find("customXml"), std::string::npos);
     EXPECT_EQ(partOf(out, "_rels/.rels").find("thumbnail"), std::string::npos);
     // Pictures keep their pixels.
     std::string png = partOf(out, "word/media/image1.png"), jpeg = partOf(out, "word/media/image3.jpeg");
-    std::string srcPng = partOf(src, "word/media/image1.png"), srcJpeg = partOf(src, "word/media/image3.jpeg");
+    std::string srcPng = partOf(src, "word/media/image1.png"),
+                srcJpeg = partOf(src, "word/media/image3.jpeg");
     EXPECT_NE(png.find(srcPng.substr(srcPng.find("IDAT") - 4)), std::string::npos);
     EXPECT_TRUE(jpeg.ends_with(srcJpeg.substr(srcJpeg.find("\xFF\xDB"))));
   }
   // A replacement in a link target is percent-encoded; the placeholders stand
   // where the identifiers stood.
   std::string rels = partOf(dir.file("redacted.docx"), "word/_rels/document.xml.rels");
-  EXPECT_NE(rels.find("https://example.ch/%5BREDACTED%5D/%5BREDACTED%5D?m=%5BREDACTED%5D"), std::string::npos) << rels;
-  EXPECT_NE(rels.find(R"(Target="\\server\%5BREDACTED%5D\akte.docx" TargetMode=" External ")"), std::string::npos)
+  EXPECT_NE(rels.find("https://example.ch/%5BREDACTED%5D/%5BREDACTED%5D?m=%5BREDACTED%5D"), std::string::npos)
       << rels;
-  EXPECT_NE(partOf(dir.file("redacted.docx"), "docProps/core.xml").find("<dc:title>Akte [REDACTED]</dc:title>"),
+  EXPECT_NE(rels.find(R"(Target="\\server\%5BREDACTED%5D\akte.docx" TargetMode=" External ")"),
+            std::string::npos)
+      << rels;
+  EXPECT_NE(
+      partOf(dir.file("redacted.docx"), "docProps/core.xml").find("<dc:title>Akte [REDACTED]</dc:title>"),
+      std::string::npos);
+  EXPECT_NE(partOf(dir.file("pseudo.docx"), "word/header1.xml").find("[[PII_PERSON_001]]’s file"),
             std::string::npos);
-  EXPECT_NE(partOf(dir.file("pseudo.docx"), "word/header1.xml").find("[[PII_PERSON_001]]’s file"), std::string::npos);
   EXPECT_NE(extractDOCX(dir.file("pseudo.docx")).find("[[PII_PERSON_001]]s Akte"), std::string::npos);
 }
 
@@ -223,14 +234,17 @@ TEST(DocxLeaks, LibreOfficeOpensEveryOutput) {
   auto run = ordavix::testing::RunProgram(
       "/usr/bin/soffice",
       {"-env:UserInstallation=file://" + dir.file("lo-profile"), "--headless", "--norestore", "--convert-to",
-       "txt:Text (encoded):UTF8,LF,,,", "--outdir", dir.file("txt"), dir.file("redacted.docx"), dir.file("pseudo.docx")},
+       "txt:Text (encoded):UTF8,LF,,,", "--outdir", dir.file("txt"), dir.file("redacted.docx"),
+       dir.file("pseudo.docx")},
       "");
   ASSERT_EQ(run.code, 0) << run.err;
   std::string redacted = readFileBytes(dir.file("txt/redacted.txt"));
   std::string pseudo = readFileBytes(dir.file("txt/pseudo.txt"));
-  EXPECT_NE(redacted.find("Mandantin: [REDACTED], IBAN [REDACTED], E-Mail [REDACTED]."), std::string::npos) << redacted;
+  EXPECT_NE(redacted.find("Mandantin: [REDACTED], IBAN [REDACTED], E-Mail [REDACTED]."), std::string::npos)
+      << redacted;
   EXPECT_NE(pseudo.find("Mandantin: [[PII_PERSON_001]], IBAN [[PII_IBAN_001]]"), std::string::npos) << pseudo;
-  for (const std::string& text : {redacted, pseudo}) EXPECT_EQ(lower(text).find("meier"), std::string::npos) << text;
+  for (const std::string& text : {redacted, pseudo})
+    EXPECT_EQ(lower(text).find("meier"), std::string::npos) << text;
 }
 
 // Packages a word processor reads differently from text extraction are
@@ -239,7 +253,10 @@ TEST(DocxLeaks, AmbiguousPackagesAreRefusedWithoutOutput) {
   const std::string body = wordDocument("<w:p><w:r><w:t>Anna Meier</w:t></w:r></w:p>");
   const std::string officeDocument =
       R"(<Relationships><Relationship Id="r1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/main.xml"/></Relationships>)";
-  std::string utf16Header = "\xFF\xFE" + utf16(R"(<?xml version="1.0" encoding="UTF-16"?><w:hdr><w:p><w:r><w:t>Anna Meier</w:t></w:r></w:p></w:hdr>)");
+  std::string utf16Header =
+      "\xFF\xFE" +
+      utf16(
+          R"(<?xml version="1.0" encoding="UTF-16"?><w:hdr><w:p><w:r><w:t>Anna Meier</w:t></w:r></w:p></w:hdr>)");
   struct Case {
     const char* name;
     std::vector<CraftedEntry> entries;
@@ -251,9 +268,12 @@ TEST(DocxLeaks, AmbiguousPackagesAreRefusedWithoutOutput) {
       {"wrong main part",
        {{"_rels/.rels", officeDocument}, {"word/document.xml", body}, {"word/main.xml", body}},
        "docx: main document is word/main.xml, not word/document.xml"},
-      {"unreadable part", {{"word/document.xml", body}, {"word/header1.xml", utf16Header}}, "word/header1.xml: docx xml: "},
+      {"unreadable part",
+       {{"word/document.xml", body}, {"word/header1.xml", utf16Header}},
+       "word/header1.xml: docx xml: "},
       {"entity declaration",
-       {{"word/document.xml", R"(<?xml version="1.0"?><!DOCTYPE d [<!ENTITY n "Anna Meier">]><w:document><w:body><w:p><w:r><w:t>&n;</w:t></w:r></w:p></w:body></w:document>)"}},
+       {{"word/document.xml",
+         R"(<?xml version="1.0"?><!DOCTYPE d [<!ENTITY n "Anna Meier">]><w:document><w:body><w:p><w:r><w:t>&n;</w:t></w:r></w:p></w:body></w:document>)"}},
        "word/document.xml: docx xml: "},
   };
   for (const auto& c : cases) {
@@ -261,8 +281,14 @@ TEST(DocxLeaks, AmbiguousPackagesAreRefusedWithoutOutput) {
     writePackage(dir.file("in.docx"), c.entries);
     Entity side{"person", "Anna Meier", 0, 0, 1, "", ""};
     std::vector<std::pair<std::string, std::function<void()>>> rewriters{
-        {"redact", [&] { RedactDOCXWithAncillaryEntities(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr, {side}); }},
-        {"redact", [&] { RedactDOCXPseudonymsWithAncillary(dir.file("in.docx"), dir.file("out.docx"), {}, {}, {side}); }},
+        {"redact",
+         [&] {
+           RedactDOCXWithAncillaryEntities(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr, {side});
+         }},
+        {"redact",
+         [&] {
+           RedactDOCXPseudonymsWithAncillary(dir.file("in.docx"), dir.file("out.docx"), {}, {}, {side});
+         }},
     };
     if (c.error.starts_with("docx: duplicate")) {
       rewriters.emplace_back("depseudonymize", [&] {

@@ -80,6 +80,17 @@ TEST_F(RedactDocxProbe, PseudonymisesWithOverrides) {
   EXPECT_EQ(count(textOf("out2.docx"), "Testweg 1"), 2);
 }
 
+TEST_F(RedactDocxProbe, ReportsWhatTheRewriteRemoved) {
+  fs::copy_file(fs::path(testing::SourceDir()) / "tests/fixtures/docs/lo-leaks.docx", dir_ / "leaks.docx");
+  std::string entities = write("none.json", nlohmann::json::array());
+  auto r = RunProbe({"redact-docx", p("leaks.docx"), p("out.docx"), "--entities", entities});
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["written"], p("out.docx"));
+  ASSERT_EQ(j["warnings"].size(), 8u) << r.out;
+  EXPECT_EQ(j["warnings"][3], "embedded object word/embeddings/oleObject1.bin was removed: it cannot be redacted");
+}
+
 TEST_F(RedactDocxProbe, FailuresAndUsage) {
   std::string entities = entityFile("Lindenweg 7", "address");
   fs::create_symlink(dir_ / "in.docx", dir_ / "link.docx");
