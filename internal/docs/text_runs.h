@@ -103,5 +103,4 @@ void walkMarkup(std::string_view part, OnTag&& onTag) {
   }
 }
 
-
 }  // namespace ordavix::docs

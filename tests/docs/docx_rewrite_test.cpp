@@ -147,7 +147,9 @@ TEST(DocxRewrite, CallsTheReplacementInTheDocumentedOrder) {
   std::vector<CraftedEntry> package = fullPackage();
   for (CraftedEntry& e : package) {
     if (e.name == "word/document.xml") {
-      e.data.insert(e.data.find("</w:body>"), R"(<w:p><w:r><w:drawing><wp:docPr id="1" name="Bild" descr="Ann with Jane Doe"/></w:drawing></w:r></w:p>)");
+      e.data.insert(
+          e.data.find("</w:body>"),
+          R"(<w:p><w:r><w:drawing><wp:docPr id="1" name="Bild" descr="Ann with Jane Doe"/></w:drawing></w:r></w:p>)");
     }
     if (e.name == "docProps/core.xml") e.data.insert(e.data.find("</cp:core"), "<dc:title>Doe AG</dc:title>");
   }
@@ -182,8 +184,10 @@ TEST(DocxRewrite, CallsTheReplacementInTheDocumentedOrder) {
   EXPECT_NE(doc.find(R"(descr="[7] with [6]")"), std::string::npos) << doc;
   EXPECT_NE(partOf(dir.file("out.docx"), "word/header1.xml").find("<w:t>[8]</w:t>"), std::string::npos);
   EXPECT_NE(partOf(dir.file("out.docx"), "word/comments.xml").find("Ask [12]"), std::string::npos);
-  EXPECT_NE(partOf(dir.file("out.docx"), "docProps/core.xml").find("<dc:title>[14]</dc:title>"), std::string::npos);
-  EXPECT_EQ(partOf(dir.file("out.docx"), "word/charts/chart1.xml"), "<c:chartSpace><c:v>[15]</c:v></c:chartSpace>");
+  EXPECT_NE(partOf(dir.file("out.docx"), "docProps/core.xml").find("<dc:title>[14]</dc:title>"),
+            std::string::npos);
+  EXPECT_EQ(partOf(dir.file("out.docx"), "word/charts/chart1.xml"),
+            "<c:chartSpace><c:v>[15]</c:v></c:chartSpace>");
 }
 
 TEST(DocxRewrite, PseudonymisesWithMarkersOverridesAndSweep) {

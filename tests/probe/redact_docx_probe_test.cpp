@@ -88,7 +88,8 @@ TEST_F(RedactDocxProbe, ReportsWhatTheRewriteRemoved) {
   auto j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["written"], p("out.docx"));
   ASSERT_EQ(j["warnings"].size(), 8u) << r.out;
-  EXPECT_EQ(j["warnings"][3], "embedded object word/embeddings/oleObject1.bin was removed: it cannot be redacted");
+  EXPECT_EQ(j["warnings"][3],
+            "embedded object word/embeddings/oleObject1.bin was removed: it cannot be redacted");
 }
 
 TEST_F(RedactDocxProbe, FailuresAndUsage) {
