@@ -106,6 +106,27 @@ std::string editRanges(std::string_view part, const std::vector<textRange>& rang
   return editRangeContents(part, ranges, [&](const std::string& text, std::string_view) { return fn(text); });
 }
 
+// The part without the elements (start tag to end tag) whose start tag
+// `drop` selects.
+template <typename Drop>
+std::string dropElements(std::string_view part, Drop&& drop) {
+  std::string out;
+  out.reserve(part.size());
+  std::size_t copied = 0;
+  walkTags(part, [&](const Tag& t) -> std::size_t {
+    if (t.closing || !drop(t)) return t.end;
+    std::size_t end = t.selfClosing
+                          ? t.end
+                          : static_cast<std::size_t>(
+                                findMatchingClose(part, static_cast<int64_t>(t.end), t.localName).second);
+    out.append(part.substr(copied, t.start - copied));
+    copied = end;
+    return end;
+  });
+  out.append(part.substr(copied));
+  return out;
+}
+
 bool isOneOf(std::string_view s, std::initializer_list<std::string_view> names) {
   for (std::string_view n : names) {
     if (s == n) return true;
@@ -362,21 +383,19 @@ std::string removeReferringElements(std::string_view part, const std::set<std::s
 
 std::string dropRelationships(std::string_view part, const std::set<std::string>& ids) {
   if (ids.empty()) return std::string(part);
-  return mapTags(part, [&](const Tag& t) -> std::string {
-    if (t.closing || t.localName != "Relationship") return std::string(t.text);
+  return dropElements(part, [&](const Tag& t) {
+    if (t.localName != "Relationship") return false;
     std::vector<Relationship> rel = parseRelationships(t.text);
-    if (!rel.empty() && ids.contains(rel[0].Id)) return "";
-    return std::string(t.text);
+    return !rel.empty() && ids.contains(rel[0].Id);
   });
 }
 
 std::string dropContentTypeOverrides(std::string_view part,
                                      const std::function<bool(std::string_view partName)>& removed) {
-  return mapTags(part, [&](const Tag& t) -> std::string {
-    if (t.closing || t.localName != "Override") return std::string(t.text);
+  return dropElements(part, [&](const Tag& t) {
+    if (t.localName != "Override") return false;
     auto name = findAttrValue(t.text, "PartName");
-    if (name && removed(resolveRelationshipTarget("_rels/.rels", decodeXMLText(*name)))) return "";
-    return std::string(t.text);
+    return name && removed(resolveRelationshipTarget("_rels/.rels", decodeXMLText(*name)));
   });
 }
 

@@ -117,6 +117,17 @@ TEST(DocxPlaces, EmbeddedObjectsAreRemovedWithTheirPreview) {
   EXPECT_FALSE(inner.contains("rIdOther"));
 }
 
+TEST(DocxPlaces, RelationshipsAndOverridesOfRemovedPartsAreDropped) {
+  EXPECT_EQ(dropRelationships(R"(<Relationships><Relationship Id="a" Target="x"/><Relationship Id="b" Target="y">)"
+                              R"(</Relationship><Relationship Id="c" Target="z"/></Relationships>)",
+                              {"a", "b"}),
+            R"(<Relationships><Relationship Id="c" Target="z"/></Relationships>)");
+  EXPECT_EQ(dropContentTypeOverrides(R"(<Types><Override PartName="/word/embeddings/o.bin" ContentType="t"/>)"
+                                     R"(<Override PartName="/word/document.xml" ContentType="t"/></Types>)",
+                                     [](std::string_view p) { return p.starts_with("word/embeddings/"); }),
+            R"(<Types><Override PartName="/word/document.xml" ContentType="t"/></Types>)");
+}
+
 TEST(DocxPlaces, RelationshipTargetsResolveAsAWordProcessorReadsThem) {
   struct Case {
     std::string rels, target, want;
