@@ -18,6 +18,7 @@ debian_packages=(
   sentencepiece python3-sentencepiece python3-onnx python3-numpy
   libreoffice-writer-nogui pandoc poppler-utils qpdf zip unzip valgrind
   xvfb xauth webkit2gtk-driver openssl
+  clang-14 libclang-rt-14-dev llvm-14
   wngerman wfrench witalian wamerican
 )
 
@@ -85,4 +86,12 @@ if [ ! -e "$ort_lib_dir/libonnxruntime.so.1" ]; then
   [ -n "$so" ] || { echo "setup: onnxruntime-node has no linux-x64 library" >&2; exit 1; }
   mkdir -p "$ort_lib_dir"
   cp -L "$so" "$ort_lib_dir/libonnxruntime.so.1"
+fi
+
+# The page's toolchain (TypeScript, Vite, Vitest, playwright-core, the fonts),
+# pinned by frontend/package-lock.json; the build then runs offline.
+if [ ! -f "$root/frontend/node_modules/.package-lock.json" ] || \
+   [ "$root/frontend/package-lock.json" -nt "$root/frontend/node_modules/.package-lock.json" ]; then
+  echo "setup: installing the page's npm packages"
+  (cd "$root/frontend" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
 fi

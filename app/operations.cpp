@@ -1,0 +1,98 @@
+#include "app/operations.h"
+
+#include <map>
+
+#include "app/app.h"
+#include "app/binding.h"
+#include "app/dialogs.h"
+#include "app/language.h"
+#include "app/review.h"
+#include "app/version.h"
+
+namespace ordavix::app {
+
+namespace {
+
+using Table = std::map<std::string, Operation, std::less<>>;
+
+// One table row: the page's name for the operation and its function.
+template <typename F>
+Table::value_type bound(std::string_view name, F fn) {
+  return {std::string(name), bindOperation(name, fn)};
+}
+
+// Every operation the page can call, by the name it calls it with.
+const Table& table() {
+  static const Table ops = {
+      // version, window and session
+      bound("GetVersion", &GetVersion),
+      bound("CheckLatestVersion", &CheckLatestVersion),
+      bound("SetWindowTitle", &SetWindowTitle),
+      bound("WipeSession", &WipeSession),
+      bound("LogPath", &LogPath),
+
+      // language
+      bound("AvailableLanguages", &AvailableLanguages),
+      bound("SetLanguage", &SetLanguage),
+      bound("GetLanguage", &GetLanguage),
+      bound("Translations", &Translations),
+      bound("T", &T),
+
+      // review
+      bound("ExtractFileText", &ExtractFileText),
+
+      // dialogs
+      bound("ConfirmDialog", &ConfirmDialog),
+      bound("PickFile", &PickFile),
+      bound("PickKeyFile", &PickKeyFile),
+      bound("PickTemplateFile", &PickTemplateFile),
+      bound("PickMultipleDocxFiles", &PickMultipleDocxFiles),
+      bound("PickFolder", &PickFolder),
+      bound("PickSavePath", &PickSavePath),
+      bound("PickSavePathForKey", &PickSavePathForKey),
+      bound("PickSavePathForText", &PickSavePathForText),
+      bound("PickSavePathForDepseudoDOCX", &PickSavePathForDepseudoDOCX),
+      bound("PickSavePathForPromptGen", &PickSavePathForPromptGen),
+      bound("PickSavePathForReceipt", &PickSavePathForReceipt),
+      bound("PickSavePathForTemplate", &PickSavePathForTemplate),
+      bound("PickSavePathForRoundTrip", &PickSavePathForRoundTrip),
+      bound("PickSavePathForPopulated", &PickSavePathForPopulated),
+  };
+  return ops;
+}
+
+}  // namespace
+
+std::string jsonTypeName(const Json& j) { return j.type_name(); }
+
+Error badArguments(std::string_view op, std::string_view why) {
+  return Error("bad arguments for " + std::string(op) + ": " + std::string(why));
+}
+
+pii::Entity ArgCodec<pii::Entity>::decode(const Json& j) {
+  if (j.is_null()) return {};
+  if (!j.is_object()) throw ArgMismatch{"expected an entity object, got " + jsonTypeName(j)};
+  return pii::EntityFromJson(nlohmann::json::parse(j.dump()));
+}
+
+OperationResult CallOperation(App& app, std::string_view op, const Json& args) {
+  const auto it = table().find(op);
+  if (it == table().end()) return {nullptr, "unknown operation " + std::string(op)};
+  try {
+    return {it->second(app, args), std::nullopt};
+  } catch (const Error& e) {
+    return {nullptr, e.message()};
+  } catch (const std::exception& e) {
+    return {nullptr, std::string(e.what())};
+  }
+}
+
+bool HasOperation(std::string_view op) { return table().contains(op); }
+
+std::vector<std::string> OperationNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, op] : table()) names.push_back(name);
+  return names;
+}
+
+}  // namespace ordavix::app
