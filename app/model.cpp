@@ -18,6 +18,17 @@ bool isFile(const std::string& path) {
 
 }  // namespace
 
+std::shared_ptr<pii::Detector> currentDetector(App& app) {
+  std::lock_guard lock(app.mu);
+  return app.detector;
+}
+
+std::shared_ptr<pii::Detector> requireDetector(App& app) {
+  std::shared_ptr<pii::Detector> d = currentDetector(app);
+  if (!d) throw ErrModelNotLoaded;
+  return d;
+}
+
 void installModel(App& app, const std::string& folder) {
   std::shared_ptr<pii::Detector> d = pii::NewDetector("", "", "");
   d->LoadModel(folder);

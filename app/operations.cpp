@@ -7,6 +7,8 @@
 #include "app/dialogs.h"
 #include "app/language.h"
 #include "app/review.h"
+#include "app/saving.h"
+#include "app/settings.h"
 #include "app/version.h"
 
 namespace ordavix::app {
@@ -38,8 +40,27 @@ const Table& table() {
       bound("Translations", &Translations),
       bound("T", &T),
 
-      // review
+      // settings
+      bound("GetRedactionStyle", &GetRedactionStyle),
+      bound("SetRedactionStyle", &SetRedactionStyle),
+      bound("GetRoundNumbers", &GetRoundNumbers),
+      bound("SetRoundNumbers", &SetRoundNumbers),
+
+      // review text and previews
       bound("ExtractFileText", &ExtractFileText),
+      bound("ExtractFileTextForReview", &ExtractFileTextForReview),
+      bound("PreviewHTML", &PreviewHTML),
+      bound("PreviewRedactedHTML", &PreviewRedactedHTML),
+      bound("ExtractPdfPages", &ExtractPdfPages),
+      bound("OCRAvailable", &OCRAvailable),
+
+      // saving and text operations
+      bound("SaveRedactedFile", &SaveRedactedFile),
+      bound("RedactDocxFile", &RedactDocxFile),
+      bound("RedactPdfFile", &RedactPdfFile),
+      bound("Anonymize", &Anonymize),
+      bound("Pseudonymize", &Pseudonymize),
+      bound("PseudonymizeWithOverrides", &PseudonymizeWithOverrides),
 
       // dialogs
       bound("ConfirmDialog", &ConfirmDialog),
