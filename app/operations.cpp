@@ -4,8 +4,10 @@
 
 #include "app/app.h"
 #include "app/binding.h"
+#include "app/detection.h"
 #include "app/dialogs.h"
 #include "app/language.h"
+#include "app/model.h"
 #include "app/review.h"
 #include "app/saving.h"
 #include "app/settings.h"
@@ -45,6 +47,21 @@ const Table& table() {
       bound("SetRedactionStyle", &SetRedactionStyle),
       bound("GetRoundNumbers", &GetRoundNumbers),
       bound("SetRoundNumbers", &SetRoundNumbers),
+
+      // model management
+      bound("LoadModel", &LoadModel),
+      bound("TryAutoLoadModel", &TryAutoLoadModel),
+      bound("ResetModelLocation", &ResetModelLocation),
+      bound("AppCacheDir", &AppCacheDir),
+      bound("SetLabels", &SetLabels),
+      bound("AvailableLabels", &AvailableLabels),
+
+      // detection
+      bound("DetectPIIInText", &DetectPIIInText),
+      bound("DetectPIIInFile", &DetectPIIInFile),
+      bound("DetectInTextWithProgress", &DetectInTextWithProgress),
+      bound("CancelDetection", &CancelDetection),
+      bound("LoadFileForPreview", &LoadFileForPreview),
 
       // review text and previews
       bound("ExtractFileText", &ExtractFileText),
