@@ -47,10 +47,13 @@ def generate(kind, out, spec, config=None):
 
 
 class ModelFolder:
-    def __init__(self, path):
+    def __init__(self, path, hidden=0, layers=0):
+        """hidden/layers: matrix work per model run that leaves the scores
+        unchanged, to make detections take measurable time."""
         self.path = path
         self.rules = []
         self.secondary = None
+        self.work = {"hidden": hidden, "layers": layers} if layers else {}
 
     def score(self, phrase, label, logit):
         words = [w["text"] for w in probe(["split"], phrase)]
@@ -71,7 +74,7 @@ class ModelFolder:
     def build(self):
         os.makedirs(self.path, exist_ok=True)
         shutil.copy(os.path.join(TOKENIZERS, "span.json"), os.path.join(self.path, "tokenizer.json"))
-        generate("span", os.path.join(self.path, "model.onnx"), {"rules": self.rules})
+        generate("span", os.path.join(self.path, "model.onnx"), dict(self.work, rules=self.rules))
         if self.secondary is not None:
             ner = os.path.join(self.path, "ner_hrl")
             os.makedirs(ner, exist_ok=True)
