@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, then builds and runs every test: the plain build, a
-# ThreadSanitizer build of the engine, log and translation tests, and an
-# AddressSanitizer + UndefinedBehaviorSanitizer build of everything.
+# ThreadSanitizer build of the engine, log and translation tests, an
+# AddressSanitizer + UndefinedBehaviorSanitizer build of everything, and the
+# libFuzzer targets (clang): their regression corpus, then a minute each, all
+# at once.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -29,3 +31,7 @@ export LSAN_OPTIONS="suppressions=$root/scripts/sanitizers/lsan.supp:print_suppr
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 build build-asan address
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# Fuzzing: scripts/fuzz.sh builds build-fuzz with clang and runs every target.
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+bash scripts/fuzz.sh 60

@@ -101,7 +101,7 @@ struct ParserDeleter {
 
 }  // namespace
 
-std::string parseDocumentXML(const ByteReader& in) {
+std::string parseDocumentXML(const ByteReader& in, XmlFeedStats* stats) {
   // Forcing UTF-8 makes expat read the bytes as UTF-8 whatever the part
   // declares; the declaration handler then refuses any other declaration.
   std::unique_ptr<XML_ParserStruct, ParserDeleter> owner(XML_ParserCreate("UTF-8"));
@@ -118,30 +118,48 @@ std::string parseDocumentXML(const ByteReader& in) {
   XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
 
   std::string lead;  // the first two bytes, to recognise a UTF-16 byte-order mark
+  std::uint64_t fed = 0;
+  std::size_t want = kChunk;
   for (bool last = false; !last;) {
-    void* buf = XML_GetBuffer(p, kChunk);
+    auto* buf = static_cast<char*>(XML_GetBuffer(p, static_cast<int>(want)));
     if (buf == nullptr) throw Error("docx xml: out of memory");
     std::size_t n = 0;
     try {
-      n = in(static_cast<char*>(buf), kChunk);
+      // Filled whole, so that a large buffer asked for below is a large one.
+      while (n < want) {
+        std::size_t got = in(buf + n, want - n);
+        if (got == 0) break;
+        n += got;
+      }
     } catch (const Error& e) {
       throw Error::Wrap("docx xml", e);
     }
     last = n == 0;
     if (lead.size() < 2) {
-      lead.append(static_cast<char*>(buf), std::min(n, 2 - lead.size()));
+      lead.append(buf, std::min(n, 2 - lead.size()));
       // expat recognises UTF-16 by its mark or its zero bytes even when told
       // UTF-8; a UTF-8 part never starts with either.
       if (lead == "\xFE\xFF" || lead == "\xFF\xFE" || lead.find('\0') != std::string::npos) {
         throw Error("docx xml: unsupported encoding \"UTF-16\" (only UTF-8 is read)");
       }
     }
-    if (XML_ParseBuffer(p, static_cast<int>(n), last) == XML_STATUS_OK) continue;
-    if (s.failure) throw Error("docx xml: " + *s.failure);
-    XML_Error code = XML_GetErrorCode(p);
-    if (code == XML_ERROR_NO_ELEMENTS && !s.sawElement) return {};  // nothing but white space
-    throw Error("docx xml: line " + std::to_string(XML_GetCurrentLineNumber(p)) + ", column " +
-                std::to_string(XML_GetCurrentColumnNumber(p) + 1) + ": " + XML_ErrorString(code));
+    if (XML_ParseBuffer(p, static_cast<int>(n), last) != XML_STATUS_OK) {
+      if (s.failure) throw Error("docx xml: " + *s.failure);
+      XML_Error code = XML_GetErrorCode(p);
+      if (code == XML_ERROR_NO_ELEMENTS && !s.sawElement) return {};  // nothing but white space
+      throw Error("docx xml: line " + std::to_string(XML_GetCurrentLineNumber(p)) + ", column " +
+                  std::to_string(XML_GetCurrentColumnNumber(p) + 1) + ": " + XML_ErrorString(code));
+    }
+    fed += n;
+    // expat scans an unfinished token (a long tag or attribute) again from
+    // its start with every buffer. A next buffer at least as large as that
+    // token makes the rescans add up to less than twice the part, whatever
+    // the token sizes, instead of growing with their square.
+    XML_Index at = XML_GetCurrentByteIndex(p);
+    std::uint64_t pending =
+        at >= 0 && fed >= static_cast<std::uint64_t>(at) ? fed - static_cast<std::uint64_t>(at) : 0;
+    if (stats != nullptr) stats->Rescanned += pending;
+    want = static_cast<std::size_t>(std::max<std::uint64_t>(kChunk, pending));
   }
   return std::move(s.out);
 }

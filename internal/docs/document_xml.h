@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,8 +37,17 @@ namespace ordavix::docs {
 // Fills buf with up to `size` bytes and returns how many; 0 at the end. May throw Error.
 using ByteReader = std::function<std::size_t(char* buf, std::size_t size)>;
 
-// The logical text of one XML part read from `in` (streamed, never held whole).
-std::string parseDocumentXML(const ByteReader& in);
+// How the reader fed expat: the bytes that expat was handed again because a
+// token was still unfinished at the end of a buffer. Stays below twice the
+// part's size however long its tags, attributes or texts are (a linear-time
+// parse).
+struct XmlFeedStats {
+  std::uint64_t Rescanned = 0;
+};
+
+// The logical text of one XML part read from `in` (streamed, never held
+// whole: buffers grow only while one token is longer than they are).
+std::string parseDocumentXML(const ByteReader& in, XmlFeedStats* stats = nullptr);
 // The same over bytes in memory.
 std::string parseDocumentXML(std::string_view part);
 

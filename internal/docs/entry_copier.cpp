@@ -8,6 +8,8 @@
 
 #include "internal/base/error.h"
 #include "internal/docs/package_limits.h"
+#include "internal/docs/regular_file.h"
+#include "internal/docs/zip_file_io.h"
 
 namespace ordavix::docs {
 namespace {
@@ -35,12 +37,13 @@ struct OpenEntry {
 
 // Inflates the raw bytes of an entry as they come, counting and
 // checksumming what they yield and keeping it when asked to, so that a copied
-// entry is checked without its content being written anywhere and a read one
-// is never inflated past its cap, whatever its header declares.
+// entry is checked without its content being written anywhere. Nothing is
+// inflated past the entry's declared size (which the package limits bound)
+// nor past the cap: many small entries cannot stand for large ones.
 class Inflater {
  public:
-  Inflater(bool deflated, std::string_view name, uint64_t cap, std::string* keep)
-      : deflated_(deflated), name_(name), cap_(cap), keep_(keep) {
+  Inflater(bool deflated, std::string_view name, uint64_t cap, uint64_t declared, std::string* keep)
+      : deflated_(deflated), name_(name), cap_(cap), declared_(declared), keep_(keep) {
     if (deflated_ && inflateInit2(&z_, -MAX_WBITS) != Z_OK) throw Error(ZipErrorText(Z_MEM_ERROR));
   }
   ~Inflater() {
@@ -59,8 +62,9 @@ class Inflater {
   void finish(uint32_t expectedCrc) {
     z_.avail_in = 0;
     while (deflated_ && !ended_) {
-      if (!step()) throw Error(ZipErrorText(Z_DATA_ERROR));  // truncated stream
+      if (!step()) throw Error(ZipErrorText(Z_BUF_ERROR, name_));  // the stream stops short
     }
+    if (size_ < declared_) throw Error(ZipErrorText(Z_BUF_ERROR, name_));
     if (crc_ != expectedCrc) throw Error(ZipErrorText(UNZ_CRCERROR));
   }
   uint64_t size() const { return size_; }
@@ -81,6 +85,7 @@ class Inflater {
   void emit(std::string_view bytes) {
     size_ += bytes.size();
     if (size_ > cap_) throw EntryReadLimitError(name_, cap_);
+    if (size_ > declared_) throw Error("docx: entry " + name_ + " inflates past its declared size");
     crc_ = static_cast<uint32_t>(
         crc32(crc_, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
     if (keep_) keep_->append(bytes);
@@ -89,6 +94,7 @@ class Inflater {
   bool deflated_;
   std::string name_;
   uint64_t cap_;
+  uint64_t declared_;
   std::string* keep_;
   z_stream z_{};
   bool ended_ = false;
@@ -99,11 +105,11 @@ class Inflater {
 
 // Reads the raw bytes of the positioned entry, handing each chunk to fn.
 template <typename Fn>
-void readRaw(unzFile uf, Fn&& fn) {
+void readRaw(unzFile uf, std::string_view name, Fn&& fn) {
   std::vector<char> buf(1 << 16);
   while (true) {
     int n = unzReadCurrentFile(uf, buf.data(), static_cast<unsigned>(buf.size()));
-    if (n < 0) throw Error(ZipErrorText(n));
+    if (n < 0) throw Error(ZipErrorText(n, name));
     if (n == 0) return;
     fn(std::string_view(buf.data(), static_cast<std::size_t>(n)));
   }
@@ -112,7 +118,9 @@ void readRaw(unzFile uf, Fn&& fn) {
 }  // namespace
 
 EntryCopier EntryCopier::Open(const std::string& path) {
-  unzFile uf = unzOpen64(path.c_str());
+  std::FILE* f = OpenRegularFile(path);
+  zlib_filefunc64_def io = ReaderFileIO();
+  unzFile uf = unzOpen2_64(f, &io);  // closes f on failure
   if (uf == nullptr) throw Error(ZipErrorText(UNZ_BADZIPFILE));
   return EntryCopier(uf);
 }
@@ -165,8 +173,8 @@ std::string EntryCopier::ReadAll(const ZipEntry& entry, std::string_view name, u
   OpenEntry open{asUnz(handle_)};
   std::string out;
   out.reserve(static_cast<std::size_t>(std::min<uint64_t>(entry.UncompressedSize, cap)));
-  Inflater inflater(method == Z_DEFLATED, name, cap, &out);
-  readRaw(asUnz(handle_), [&](std::string_view chunk) { inflater.feed(chunk); });
+  Inflater inflater(method == Z_DEFLATED, name, cap, entry.UncompressedSize, &out);
+  readRaw(asUnz(handle_), name, [&](std::string_view chunk) { inflater.feed(chunk); });
   inflater.finish(entry.Crc);
   return out;
 }
@@ -178,9 +186,9 @@ void EntryCopier::CopyRaw(const ZipEntry& entry, const EntryHeader& header, Pack
   int method = 0, level = 0;
   check(unzOpenCurrentFile2(asUnz(handle_), &method, &level, 1));
   OpenEntry open{asUnz(handle_)};
-  Inflater check(method == Z_DEFLATED, header.Name, cap, nullptr);
+  Inflater check(method == Z_DEFLATED, header.Name, cap, entry.UncompressedSize, nullptr);
   out.BeginRaw(header, method, level);
-  readRaw(asUnz(handle_), [&](std::string_view chunk) {
+  readRaw(asUnz(handle_), header.Name, [&](std::string_view chunk) {
     check.feed(chunk);
     out.WriteRaw(chunk);
   });

@@ -33,16 +33,12 @@ void copyEntry(PackageWriter& out, EntryCopier& source, const ZipEntry& entry,
   }
 }
 
-}  // namespace
-
-void CopyPackage(const std::string& src, const std::string& dst, const PackageCopySteps& steps,
-                 const TransformChooser& transformFor) {
+void openChecked(const std::string& src, const PackageCopySteps& steps, std::optional<ZipReader>& zip,
+                 std::optional<EntryCopier>* source) {
   const std::string step(steps.step);
-  std::optional<ZipReader> zip;
-  std::optional<EntryCopier> source;
   try {
     zip.emplace(ZipReader::Open(src));
-    source.emplace(EntryCopier::Open(src));
+    if (source != nullptr) source->emplace(EntryCopier::Open(src));
   } catch (const Error& e) {
     throw Error::Wrap(step + ": " + std::string(steps.openStep), e);
   }
@@ -51,6 +47,21 @@ void CopyPackage(const std::string& src, const std::string& dst, const PackageCo
   } catch (const Error& e) {
     throw Error::Wrap(step, e);
   }
+}
+
+}  // namespace
+
+void CheckPackageBeforeCopy(const std::string& src, const PackageCopySteps& steps) {
+  std::optional<ZipReader> zip;
+  openChecked(src, steps, zip, nullptr);
+}
+
+void CopyPackage(const std::string& src, const std::string& dst, const PackageCopySteps& steps,
+                 const TransformChooser& transformFor) {
+  const std::string step(steps.step);
+  std::optional<ZipReader> zip;
+  std::optional<EntryCopier> source;
+  openChecked(src, steps, zip, &source);
 
   std::optional<TempOutput> tmp;
   try {

@@ -42,6 +42,11 @@ struct PackageCopySteps {
   bool readLimitCarriesStep = false;
 };
 
+// Opens the package and checks it as CopyPackage does before it writes
+// anything (a zip package, no overlapping entries, the package limits), with
+// the same messages: for a caller that copies the file by other means first.
+void CheckPackageBeforeCopy(const std::string& src, const PackageCopySteps& steps);
+
 // Messages: "<step>: <openStep>: %w"; the package limits as "<step>: DOCX has
 // %d entries, exceeds limit of %d" and the like (package_limits.h); "<step>:
 // create temp: %w"; a failing entry (above); "<step>: finalize zip: %w";

@@ -4,9 +4,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "internal/base/error.h"
+#include "internal/docs/temp_output.h"
 
 namespace ordavix::docs {
 namespace {
@@ -17,23 +19,37 @@ voidpf openFile(voidpf, const void* file, int) { return const_cast<void*>(file);
 uLong readFile(voidpf, voidpf f, void* buf, uLong n) {
   return std::fread(buf, 1, n, static_cast<std::FILE*>(f));
 }
-uLong writeFile(voidpf, voidpf f, const void* buf, uLong n) {
-  return std::fwrite(buf, 1, n, static_cast<std::FILE*>(f));
+// A short write keeps its reason (errno) in the writer's slot, the opaque pointer.
+uLong writeFile(voidpf opaque, voidpf f, const void* buf, uLong n) {
+  uLong done = std::fwrite(buf, 1, n, static_cast<std::FILE*>(f));
+  if (done != n) *static_cast<int*>(opaque) = errno;
+  return done;
 }
 ZPOS64_T tellFile(voidpf, voidpf f) { return static_cast<ZPOS64_T>(::ftello(static_cast<std::FILE*>(f))); }
-long seekFile(voidpf, voidpf f, ZPOS64_T off, int origin) {
+// A seek writes out what is buffered, so it may fail as a write does.
+long seekFile(voidpf opaque, voidpf f, ZPOS64_T off, int origin) {
   int whence = origin == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
                : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
                                                   : SEEK_SET;
-  return ::fseeko(static_cast<std::FILE*>(f), static_cast<off_t>(off), whence);
+  int rc = ::fseeko(static_cast<std::FILE*>(f), static_cast<off_t>(off), whence);
+  if (rc != 0) *static_cast<int*>(opaque) = errno;
+  return rc;
 }
-int closeFile(voidpf, voidpf f) { return std::fflush(static_cast<std::FILE*>(f)); }
+int closeFile(voidpf opaque, voidpf f) {
+  if (std::fflush(static_cast<std::FILE*>(f)) == 0) return 0;
+  *static_cast<int*>(opaque) = errno;
+  return -1;
+}
 int errorFile(voidpf, voidpf f) { return std::ferror(static_cast<std::FILE*>(f)); }
 
 zipFile asZip(void* z) { return static_cast<zipFile>(z); }
 
-void check(int rc, const char* what) {
-  if (rc != ZIP_OK) throw Error(std::string("zip: ") + what + " failed (" + std::to_string(rc) + ")");
+// "zip: write failed: no space left on device" when the file said why. The
+// reason is taken by reference: it is read only once the call has run.
+void check(int rc, const char* what, const int& writeErrno) {
+  if (rc == ZIP_OK) return;
+  if (writeErrno != 0) throw Error(std::string("zip: ") + what + " failed: " + errnoText(writeErrno));
+  throw Error(std::string("zip: ") + what + " failed (minizip code " + std::to_string(rc) + ")");
 }
 
 // A zip64 record of the source describes the source's sizes and offsets, not
@@ -63,6 +79,7 @@ PackageWriter::PackageWriter(std::FILE* file) {
   io.zseek64_file = seekFile;
   io.zclose_file = closeFile;
   io.zerror_file = errorFile;
+  io.opaque = &writeErrno_;
   zip_ = zipOpen2_64(file, APPEND_STATUS_CREATE, nullptr, &io);
   if (zip_ == nullptr) throw Error("zip: cannot start archive");
 }
@@ -84,7 +101,7 @@ void PackageWriter::open(const EntryHeader& h, int method, int level, bool raw) 
                                 static_cast<uInt>(global.size()),
                                 h.Comment.empty() ? nullptr : h.Comment.c_str(), method, level, raw ? 1 : 0,
                                 -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, h.VersionMadeBy, flag, 0),
-        "create entry");
+        "create entry", writeErrno_);
 }
 
 void PackageWriter::Add(const EntryHeader& header, std::string_view data) {
@@ -92,10 +109,10 @@ void PackageWriter::Add(const EntryHeader& header, std::string_view data) {
   open(header, method, method == 0 ? 0 : Z_DEFAULT_COMPRESSION, false);
   while (!data.empty()) {
     auto n = static_cast<unsigned>(std::min<std::size_t>(data.size(), 1u << 30));
-    check(zipWriteInFileInZip(asZip(zip_), data.data(), n), "write");
+    check(zipWriteInFileInZip(asZip(zip_), data.data(), n), "write", writeErrno_);
     data.remove_prefix(n);
   }
-  check(zipCloseFileInZip(asZip(zip_)), "close entry");
+  check(zipCloseFileInZip(asZip(zip_)), "close entry", writeErrno_);
 }
 
 void PackageWriter::BeginRaw(const EntryHeader& header, int method, int level) {
@@ -104,18 +121,19 @@ void PackageWriter::BeginRaw(const EntryHeader& header, int method, int level) {
 
 void PackageWriter::WriteRaw(std::string_view chunk) {
   if (!chunk.empty()) {
-    check(zipWriteInFileInZip(asZip(zip_), chunk.data(), static_cast<unsigned>(chunk.size())), "write");
+    check(zipWriteInFileInZip(asZip(zip_), chunk.data(), static_cast<unsigned>(chunk.size())), "write",
+          writeErrno_);
   }
 }
 
 void PackageWriter::EndRaw(uint64_t uncompressedSize, uint32_t crc) {
-  check(zipCloseFileInZipRaw64(asZip(zip_), uncompressedSize, crc), "close entry");
+  check(zipCloseFileInZipRaw64(asZip(zip_), uncompressedSize, crc), "close entry", writeErrno_);
 }
 
 void PackageWriter::Finish() {
   zipFile z = asZip(std::exchange(zip_, nullptr));
   if (z == nullptr) return;
-  check(zipClose(z, nullptr), "finish archive");
+  check(zipClose(z, nullptr), "finish archive", writeErrno_);
 }
 
 void PackageWriter::Abandon() {

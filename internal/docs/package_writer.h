@@ -10,7 +10,8 @@
 //   zip.EndRaw(uncompressedSize, crc);
 //   zip.Finish();                               // central directory; no archive comment
 //
-// The writer never closes the FILE*. Errors throw Error ("zip: write error").
+// The writer never closes the FILE*. Errors throw Error in words ("zip: write
+// failed: no space left on device").
 // A writer destroyed without Finish abandons the archive (its file is the
 // caller's to remove). Not thread-safe.
 #pragma once
@@ -56,7 +57,8 @@ class PackageWriter {
 
  private:
   void open(const EntryHeader& header, int method, int level, bool raw);
-  void* zip_;  // zipFile; nullptr once finished
+  void* zip_;           // zipFile; nullptr once finished
+  int writeErrno_ = 0;  // why the file refused a write, when it did
 };
 
 }  // namespace ordavix::docs

@@ -1,27 +1,25 @@
 #include "internal/docs/pdf_fonts.h"
 
-#include <qpdf/BufferInputSource.hh>
-#include <qpdf/QPDFTokenizer.hh>
-
 #include <algorithm>
 #include <map>
+#include <qpdf/BufferInputSource.hh>
+#include <qpdf/QPDFTokenizer.hh>
 
 #include "docs_data_embedded.h"
 #include "internal/base/error.h"
 #include "internal/base/unicode.h"
-#include "internal/docs/pdf_streams.h"
 
 namespace ordavix::docs {
 
 namespace {
 
-// Real character maps are a few kilobytes; this is generous.
-constexpr std::size_t kMaxCMapBytes = 16 << 20;
-
 struct Tables {
   std::unordered_map<std::string, char32_t> glyphs;
   std::map<std::string, std::vector<char32_t>> encodings;  // "std", "win", "mac"
 };
+
+// This file also builds as C++17 (the fuzz build: qpdf's headers and clang).
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -100,8 +98,8 @@ void appendUtf16(std::string& out, std::u16string_view units) {
 std::u16string utf16FromBytes(std::string_view b) {
   std::u16string out;
   for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
-    out += static_cast<char16_t>(static_cast<unsigned char>(b[i]) << 8 |
-                                 static_cast<unsigned char>(b[i + 1]));
+    out +=
+        static_cast<char16_t>(static_cast<unsigned char>(b[i]) << 8 | static_cast<unsigned char>(b[i + 1]));
   }
   if (b.size() == 1) out += static_cast<char16_t>(static_cast<unsigned char>(b[0]));
   return out;
@@ -113,14 +111,12 @@ std::uint32_t codeValue(std::string_view b) {
   return v;
 }
 
-std::uint64_t singleKey(std::uint32_t code, int len) {
-  return std::uint64_t(len) << 32 | code;
-}
+std::uint64_t singleKey(std::uint32_t code, int len) { return std::uint64_t(len) << 32 | code; }
 
 // Appends the characters of "uniXXXX[XXXX...]" or "uXXXX[XX]"; false otherwise.
 bool appendUniName(std::string_view name, std::string& out) {
   std::uint32_t cp;
-  if (name.starts_with("uni") && name.size() >= 7 && (name.size() - 3) % 4 == 0) {
+  if (startsWith(name, "uni") && name.size() >= 7 && (name.size() - 3) % 4 == 0) {
     std::string tmp;
     for (std::size_t i = 3; i < name.size(); i += 4) {
       if (!parseHex(name.substr(i, 4), cp)) return false;
@@ -129,8 +125,8 @@ bool appendUniName(std::string_view name, std::string& out) {
     out += tmp;
     return true;
   }
-  if (name.starts_with("u") && name.size() >= 5 && name.size() <= 7 &&
-      parseHex(name.substr(1), cp) && cp <= 0x10FFFF) {
+  if (startsWith(name, "u") && name.size() >= 5 && name.size() <= 7 && parseHex(name.substr(1), cp) &&
+      cp <= 0x10FFFF) {
     unicode::AppendUtf8(out, cp);
     return true;
   }
@@ -139,7 +135,7 @@ bool appendUniName(std::string_view name, std::string& out) {
 
 std::string nameOf(QPDFObjectHandle h) {
   std::string n = h.getName();
-  return n.starts_with("/") ? n.substr(1) : n;
+  return startsWith(n, "/") ? n.substr(1) : n;
 }
 
 std::vector<char32_t> baseEncoding(const std::string& name, bool symbolicFont) {
@@ -172,7 +168,7 @@ std::string GlyphNameToUtf8(std::string_view name) {
   return out;
 }
 
-ToUnicodeMap ToUnicodeMap::Parse(const std::string& cmap) {
+ToUnicodeMap ToUnicodeMap::Parse(const std::string& cmap, std::size_t maxEntries) {
   ToUnicodeMap m;
   auto input = std::make_shared<BufferInputSource>("ToUnicode", cmap);
   QPDFTokenizer tok;
@@ -181,16 +177,20 @@ ToUnicodeMap ToUnicodeMap::Parse(const std::string& cmap) {
   std::vector<QPDFTokenizer::Token> args;
   bool inArray = false;
   std::vector<std::u16string> array;
-  for (int guard = 0; guard < 10'000'000; ++guard) {
+  for (int guard = 0; guard < 10'000'000 && m.entries_ <= maxEntries; ++guard) {
     auto t = tok.readToken(input, "ToUnicode", true);
     auto type = t.getType();
     if (type == QPDFTokenizer::tt_eof || type == QPDFTokenizer::tt_bad) break;
     if (type == QPDFTokenizer::tt_word) {
       const std::string& w = t.getValue();
-      if (w == "begincodespacerange") mode = Mode::codespace;
-      else if (w == "beginbfchar") mode = Mode::bfchar;
-      else if (w == "beginbfrange") mode = Mode::bfrange;
-      else if (w.starts_with("end")) mode = Mode::none;
+      if (w == "begincodespacerange")
+        mode = Mode::codespace;
+      else if (w == "beginbfchar")
+        mode = Mode::bfchar;
+      else if (w == "beginbfrange")
+        mode = Mode::bfrange;
+      else if (startsWith(w, "end"))
+        mode = Mode::none;
       args.clear();
       continue;
     }
@@ -219,6 +219,8 @@ ToUnicodeMap ToUnicodeMap::Parse(const std::string& cmap) {
       args.clear();
       continue;
     }
+    m.entries_ += arrayDest ? std::max<std::size_t>(array.size(), 1) : 1;
+    if (m.entries_ > maxEntries) break;
     if (mode == Mode::codespace) {
       m.codespaces_.push_back({codeValue(lo), codeValue(args[1].getValue()), len});
     } else if (mode == Mode::bfchar) {
@@ -227,7 +229,10 @@ ToUnicodeMap ToUnicodeMap::Parse(const std::string& cmap) {
       std::uint32_t a = codeValue(lo), b = codeValue(args[1].getValue());
       if (a <= b) {
         Range r{a, b, len, {}, {}};
-        if (arrayDest) r.list = array; else r.first = utf16FromBytes(args[2].getValue());
+        if (arrayDest)
+          r.list = array;
+        else
+          r.first = utf16FromBytes(args[2].getValue());
         m.ranges_.push_back(std::move(r));
       }
     }
@@ -240,8 +245,10 @@ ToUnicodeMap ToUnicodeMap::Parse(const std::string& cmap) {
   });
   std::vector<Range> unique;
   for (auto& r : m.ranges_) {
-    if (!unique.empty() && unique.back().len == r.len && unique.back().lo == r.lo) unique.back() = std::move(r);
-    else unique.push_back(std::move(r));
+    if (!unique.empty() && unique.back().len == r.len && unique.back().lo == r.lo)
+      unique.back() = std::move(r);
+    else
+      unique.push_back(std::move(r));
   }
   m.ranges_ = std::move(unique);
   return m;
@@ -253,9 +260,10 @@ bool ToUnicodeMap::Lookup(std::uint32_t code, int len, std::string& out) const {
     return true;
   }
   // The last range that starts at or before the code.
-  auto after = std::upper_bound(ranges_.begin(), ranges_.end(), std::pair{len, code}, [](const auto& key, const Range& r) {
-    return key.first != r.len ? key.first < r.len : key.second < r.lo;
-  });
+  auto after = std::upper_bound(ranges_.begin(), ranges_.end(), std::pair{len, code},
+                                [](const auto& key, const Range& r) {
+                                  return key.first != r.len ? key.first < r.len : key.second < r.lo;
+                                });
   if (after != ranges_.begin()) {
     const Range& r = *std::prev(after);
     if (r.len != len || code > r.hi) return false;
@@ -291,26 +299,26 @@ int ToUnicodeMap::CodeLength(std::string_view bytes) const {
   return 0;
 }
 
-std::shared_ptr<const FontDecoder> FontDecoder::FromFont(QPDFObjectHandle font) {
+std::shared_ptr<const FontDecoder> FontDecoder::FromFont(QPDFObjectHandle font, const ToUnicodeLoader& maps) {
+  static const auto kNoMap = std::make_shared<const ToUnicodeMap>();
   auto d = std::make_shared<FontDecoder>();
+  d->toUnicode_ = kNoMap;
   if (!font.isDictionary()) return d;
   std::string subtype = font.getKey("/Subtype").isName() ? nameOf(font.getKey("/Subtype")) : "";
   d->composite_ = subtype == "Type0";
   if (auto tu = font.getKey("/ToUnicode"); tu.isStream()) {
-    try {
-      d->toUnicode_ = ToUnicodeMap::Parse(DecodedStream(tu, kMaxCMapBytes));
-    } catch (const Error&) {
-      // an undecodable or oversized map: the font's encoding is all we have
-    }
+    // an undecodable map: the font's encoding is all we have
+    if (auto map = maps(tu)) d->toUnicode_ = std::move(map);
   }
   if (d->composite_) return d;
 
   std::string base = font.getKey("/BaseFont").isName() ? nameOf(font.getKey("/BaseFont")) : "";
-  bool symbolic = base.find("Symbol") != std::string::npos ||
-                  base.find("Dingbats") != std::string::npos || subtype == "Type3";
+  bool symbolic = base.find("Symbol") != std::string::npos || base.find("Dingbats") != std::string::npos ||
+                  subtype == "Type3";
   auto enc = font.getKey("/Encoding");
   std::string baseName;
-  if (enc.isName()) baseName = nameOf(enc);
+  if (enc.isName())
+    baseName = nameOf(enc);
   else if (enc.isDictionary() && enc.getKey("/BaseEncoding").isName())
     baseName = nameOf(enc.getKey("/BaseEncoding"));
   d->simple_ = baseEncoding(baseName, symbolic);
@@ -337,13 +345,13 @@ void FontDecoder::Append(std::string_view codes, std::string& out) const {
   std::size_t i = 0;
   while (i < codes.size()) {
     int len = composite_ ? 2 : 1;
-    if (composite_ && !toUnicode_.empty()) {
-      if (int l = toUnicode_.CodeLength(codes.substr(i))) len = l;
+    if (composite_ && !toUnicode_->empty()) {
+      if (int l = toUnicode_->CodeLength(codes.substr(i))) len = l;
     }
     len = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(len), codes.size() - i));
     std::uint32_t code = codeValue(codes.substr(i, static_cast<std::size_t>(len)));
     i += static_cast<std::size_t>(len);
-    if (toUnicode_.Lookup(code, len, out)) continue;
+    if (toUnicode_->Lookup(code, len, out)) continue;
     if (!composite_ && simple_[code] != 0) unicode::AppendUtf8(out, simple_[code]);
   }
 }

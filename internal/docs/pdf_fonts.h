@@ -1,7 +1,7 @@
 // PDF font decoding: turns the bytes of a shown string into UTF-8 with the
 // encoding of the font that shows it.
 //
-//   auto font = FontDecoder::FromFont(fontDict);   // a /Font dictionary of the page resources
+//   auto font = FontDecoder::FromFont(fontDict, maps);   // a /Font dictionary; maps: a ToUnicodeLoader
 //   std::string text;
 //   font->Append(stringBytes, text);               // appends UTF-8
 //
@@ -18,23 +18,27 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <qpdf/QPDFObjectHandle.hh>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <qpdf/QPDFObjectHandle.hh>
 
 namespace ordavix::docs {
 
 // A parsed ToUnicode CMap.
 class ToUnicodeMap {
  public:
-  // Parses the CMap text; unknown or malformed pieces are skipped.
-  static ToUnicodeMap Parse(const std::string& cmap);
+  // Parses the CMap text; unknown or malformed pieces are skipped. Parsing
+  // stops once the map has more than maxEntries entries (a code, a range with
+  // one destination, one destination of a range's list, a codespace range),
+  // so that Entries() > maxEntries tells the caller the map was too large.
+  static ToUnicodeMap Parse(const std::string& cmap, std::size_t maxEntries = SIZE_MAX);
 
   bool empty() const { return single_.empty() && ranges_.empty(); }
+  std::size_t Entries() const { return entries_; }
   // The UTF-8 text for a code of `len` bytes, or nullptr when unmapped.
   bool Lookup(std::uint32_t code, int len, std::string& out) const;
   // Length in bytes of the code that starts `bytes`, from the codespace
@@ -45,8 +49,8 @@ class ToUnicodeMap {
   struct Range {
     std::uint32_t lo, hi;
     int len;
-    std::u16string first;               // destination of lo; later codes add to its last unit
-    std::vector<std::u16string> list;   // or one destination per code
+    std::u16string first;              // destination of lo; later codes add to its last unit
+    std::vector<std::u16string> list;  // or one destination per code
   };
   struct Codespace {
     std::uint32_t lo, hi;
@@ -55,18 +59,24 @@ class ToUnicodeMap {
   std::unordered_map<std::uint64_t, std::u16string> single_;  // (len << 32 | code)
   std::vector<Range> ranges_;
   std::vector<Codespace> codespaces_;
+  std::size_t entries_ = 0;
 };
+
+// The ToUnicode map of a stream (shared, as maps are built once per
+// document), or nullptr when the stream cannot be decoded. May throw Error
+// when a bound is passed.
+using ToUnicodeLoader = std::function<std::shared_ptr<const ToUnicodeMap>(QPDFObjectHandle stream)>;
 
 class FontDecoder {
  public:
-  static std::shared_ptr<const FontDecoder> FromFont(QPDFObjectHandle font);
+  static std::shared_ptr<const FontDecoder> FromFont(QPDFObjectHandle font, const ToUnicodeLoader& maps);
 
   // Appends the UTF-8 text of the string's codes to out.
   void Append(std::string_view codes, std::string& out) const;
 
  private:
   bool composite_ = false;
-  ToUnicodeMap toUnicode_;
+  std::shared_ptr<const ToUnicodeMap> toUnicode_;                 // never null
   std::vector<char32_t> simple_ = std::vector<char32_t>(256, 0);  // 0: unmapped
 };
 

@@ -7,13 +7,19 @@
 // only; a PDF without any page fails with "pdf %s: no extractable text layer"
 // (kind kNoTextLayer, see extract.h). If any page fails, the whole call fails:
 // "pdf %s: could not extract %d of %d page(s): page %d: parser panic: ...".
-// The file is opened read-only and closed on every path. Reentrant: every call
-// opens its own document.
+// Reading stays within the bounds of pdf_limits.h: a page past its own fails
+// as above ("page 1: decoded content exceeds 104857600 bytes"); past a bound
+// of the document the call stops at once with "pdf %s: page %d: <bound>".
+// Only a regular file is read ("pdf open: open %s: not a regular file (a
+// FIFO)"). The file is opened read-only and closed on every path. Reentrant:
+// every call opens its own document.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "internal/docs/pdf_limits.h"
 
 namespace ordavix::docs {
 
@@ -22,7 +28,8 @@ struct PDFPage {
   std::string Text;          // JSON "text"
 };
 
-std::vector<PDFPage> extractPDFPages(const std::string& path);
+// With `stats`, what the reading did is added to it (tests, benchmarks).
+std::vector<PDFPage> extractPDFPages(const std::string& path, PdfReadStats* stats = nullptr);
 // The exported form, for the App operation that returns the pages unchanged.
 std::vector<PDFPage> ExtractPDFPages(const std::string& path);
 std::string extractPDF(const std::string& path);

@@ -9,8 +9,13 @@
 //
 // The temporary file is named <prefix> + a random part and created exclusively
 // (mkstemp, mode 0600, which the output keeps). Until commit() succeeds the
-// destructor closes and removes it. One object per output; not shared between
-// threads.
+// destructor closes and removes it, and so does SIGINT or SIGTERM: unless the
+// program handles them itself (then its handler calls RemoveTemporaryOutputs),
+// the first output installs a handler that removes every temporary file being
+// written and then ends the process as the signal would. A destination that
+// exists and is not a regular file is refused before anything is written
+// ("destination %s is a directory, not a regular file", regular_file.h), and
+// again before the rename. One object per output; not shared between threads.
 #pragma once
 
 #include <cstdio>
@@ -21,7 +26,7 @@ namespace ordavix::docs {
 
 class TempOutput {
  public:
-  // Throws Error "create temp: <cause>".
+  // Throws Error "create temp: <cause>", or the destination's refusal.
   TempOutput(const std::string& destination, std::string_view prefix);
   ~TempOutput();
   TempOutput(const TempOutput&) = delete;
@@ -43,7 +48,12 @@ class TempOutput {
   std::string path_;
   std::FILE* file_ = nullptr;
   bool committed_ = false;
+  int slot_ = -1;  // its place among the files a signal removes
 };
+
+// Removes every temporary output being written. Async-signal-safe: for a
+// program's own SIGINT / SIGTERM handler.
+void RemoveTemporaryOutputs();
 
 // "permission denied" for EACCES: strerror's text starting in lower case.
 std::string errnoText(int err);

@@ -30,16 +30,16 @@ inline constexpr ErrorKind kEntryTooLarge{"entry too large"};
 
 // One central-directory record: what a copy of the entry needs besides its bytes.
 struct ZipEntry {
-  std::string Name;                   // as stored (no cleaning)
-  std::uint64_t UncompressedSize = 0; // declared; the content may differ
+  std::string Name;                    // as stored (no cleaning)
+  std::uint64_t UncompressedSize = 0;  // declared; the content may differ
   std::uint64_t CompressedSize = 0;
-  int Method = 0;                     // 0 stored, 8 deflate
-  unsigned Flag = 0;                  // general-purpose bit flag
-  std::uint32_t DosDate = 0;          // modification time, DOS format
+  int Method = 0;             // 0 stored, 8 deflate
+  unsigned Flag = 0;          // general-purpose bit flag
+  std::uint32_t DosDate = 0;  // modification time, DOS format
   std::uint32_t InternalAttributes = 0;
   std::uint32_t ExternalAttributes = 0;
   std::uint32_t Crc = 0;
-  std::string ExtraField;             // central-directory extra data
+  std::string ExtraField;  // central-directory extra data
   std::string Comment;
   // Position of the record in the directory, for OpenEntry.
   std::uint64_t DirectoryOffset = 0;
@@ -49,7 +49,8 @@ struct ZipEntry {
 class ZipReader;
 
 // The decompressed bytes of one entry. Read() returns 0 at the end; it throws
-// Error on a damaged entry, a checksum mismatch at the end, or when more than
+// Error on a damaged entry, a checksum mismatch at the end, a stream that
+// ends before its declared size ("zip: truncated entry %q"), or when more than
 // `cap` bytes would be delivered ("entry %q exceeded %d byte per-entry
 // decompression limit", kind kEntryTooLarge). Never more than cap + 1 bytes
 // are decompressed.
@@ -68,10 +69,11 @@ class ZipEntryStream {
 
  private:
   friend class ZipReader;
-  ZipEntryStream(void* handle, std::string name, std::uint64_t cap);
+  ZipEntryStream(void* handle, std::string name, std::uint64_t cap, std::uint64_t declared);
   void* handle_;  // the reader's unzFile; nullptr when closed
   std::string name_;
   std::uint64_t cap_;
+  std::uint64_t declared_;
   std::uint64_t delivered_ = 0;
   bool atEnd_ = false;
 };
@@ -79,8 +81,11 @@ class ZipEntryStream {
 class ZipReader {
  public:
   // Opens the file and reads its central directory. Errors: "open %s: <reason>"
-  // (kind kNotExist when the file is missing), "zip: not a valid zip file",
-  // and "zip: ..." texts for a damaged directory.
+  // (kind kNotExist when the file is missing; "not a regular file (a FIFO)"
+  // and the like, see regular_file.h), "zip: not a valid zip file" (also for
+  // a file that does not start with a zip entry), "zip: entry %q overlaps the
+  // data of entry %q" (two records sharing bytes), and "zip: ..." texts for a
+  // damaged directory.
   static ZipReader Open(const std::string& path);
 
   ZipReader(ZipReader&& other) noexcept;
@@ -103,7 +108,8 @@ class ZipReader {
   std::vector<ZipEntry> entries_;
 };
 
-// The text of a minizip or zlib result code ("zip: checksum error").
-std::string ZipErrorText(int code);
+// The text of a minizip or zlib result code in words ("zip: checksum error",
+// "zip: truncated entry \"word/document.xml\"" when the entry is named).
+std::string ZipErrorText(int code, std::string_view entry = {});
 
 }  // namespace ordavix::docs

@@ -223,13 +223,17 @@ TEST(DocxRewrite, PackageLimits) {
     for (std::size_t i = 0; i < sizes.size(); ++i) e.push_back({"d" + std::to_string(i), "x", 0, sizes[i]});
     return e;
   };
+  // The declared sizes at the limits pass the limits; their one-byte content
+  // then disagrees with them, which the copy refuses.
+  const std::string shortOfDeclared = "redact: d0: zip: truncated entry \"d0\"";
   std::vector<Case> cases = {
       {"1000 entries", many(1000), ""},
       {"1001 entries", many(1001), "redact: DOCX has 1001 entries, exceeds limit of 1000"},
-      {"entry at the limit", declared({entryLimit}), ""},
+      {"entry at the limit", declared({entryLimit}), shortOfDeclared},
       {"entry over the limit", declared({1, entryLimit + 1}),
        "redact: entry \"d1\" declares 104857601 bytes uncompressed, exceeds 104857600 byte per-entry limit"},
-      {"total at the limit", declared({entryLimit, entryLimit, entryLimit, entryLimit, entryLimit}), ""},
+      {"total at the limit", declared({entryLimit, entryLimit, entryLimit, entryLimit, entryLimit}),
+       shortOfDeclared},
       {"total over the limit", declared({entryLimit, entryLimit, entryLimit, entryLimit, entryLimit, 1}),
        "redact: DOCX declared uncompressed total exceeds 524288000 bytes"},
   };
@@ -272,7 +276,7 @@ std::string deflatedZeros(uint64_t n) {
 
 TEST(DocxRewrite, ContentLongerThanDeclaredFails) {
   // Declares 10 bytes but inflates to one byte more than the limit: written
-  // raw with a forged directory.
+  // raw with a forged directory. The copy stops at the 11th byte.
   const uint64_t size = 104857601;
   std::string stream = deflatedZeros(size);
   // The cause names the cleaned entry, the step the entry as stored.
@@ -289,7 +293,7 @@ TEST(DocxRewrite, ContentLongerThanDeclaredFails) {
     zipClose(z, nullptr);
     EXPECT_EQ(
         errorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); }),
-        "redact: " + name + ": redact: entry \"" + cleaned + "\" exceeded 104857600 byte per-entry decompression limit");
+        "redact: " + name + ": docx: entry " + cleaned + " inflates past its declared size");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.docx"});
   }
 }

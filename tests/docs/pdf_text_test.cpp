@@ -88,7 +88,7 @@ TEST(PdfErrors, EveryPathHasItsMessage) {
   std::string loop = FixturePath("crafted-page-loop.pdf");
   std::string msg = ErrorOf([&] { extractPDF(loop); });
   EXPECT_TRUE(msg.starts_with("pdf " + loop + ": malformed file (parser panic: ")) << msg;
-  EXPECT_TRUE(msg.ends_with("Loop detected in /Pages structure (getAllPages))")) << msg;
+  EXPECT_TRUE(msg.ends_with("loop detected in the page tree)")) << msg;
 
   std::string notPdf = FixturePath("crafted-not-a-pdf.pdf");
   EXPECT_EQ(ErrorOf([&] { extractPDF(notPdf); }),
@@ -219,7 +219,7 @@ TEST(PdfErrors, ContentThatInflatesPastTheLimitFailsThePage) {
     std::fclose(f);
     EXPECT_LT(pdf.size(), 1u << 20);  // a small file
     EXPECT_EQ(ErrorOf([&] { extractPDF(path); }),
-              "pdf " + path + ": could not extract 1 of 1 page(s): page 1: parser panic: decoded content exceeds 104857600 bytes");
+              "pdf " + path + ": could not extract 1 of 1 page(s): page 1: decoded content exceeds 104857600 bytes");
   }
   std::string path = dir.path("form.pdf");
   std::string pdf = onePagePdf("/X1 Do /X1 Do", "BT (x) Tj ET");

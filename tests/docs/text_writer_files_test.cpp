@@ -45,10 +45,10 @@ TEST_P(TextWriterFiles, FailuresLeaveNothingBehind) {
   EXPECT_EQ(err.rfind("create temp: open " + dir.file("missing/."), 0), 0u) << err;
   EXPECT_NE(err.find(": no such file or directory"), std::string::npos) << err;
 
-  // The destination is a folder: the final rename fails and the temporary file goes.
+  // The destination is a folder: refused before anything is written.
   std::filesystem::create_directory(dir.file("taken"));
   err = errorOf([&] { w.write(dir.file("taken"), "x"); });
-  EXPECT_EQ(err.rfind("rename into place: ", 0), 0u) << err;
+  EXPECT_EQ(err, "destination " + dir.file("taken") + " is a directory, not a regular file");
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"taken"}));
 }
 

@@ -9,6 +9,10 @@ import unittest
 
 BIN = os.environ.get("ORDAVIX_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 ORDAVIX = os.path.join(BIN, "ordavix")
+# Under AddressSanitizer, Mesa's start-up (which WebKit runs while it makes
+# its web context) deadlocks inside the sanitizer's regexec interceptor, so
+# the window itself runs in the plain build only.
+SANITIZED = os.environ.get("ORDAVIX_SANITIZE", "") != ""
 
 
 class SelfTest(unittest.TestCase):
@@ -22,6 +26,7 @@ class SelfTest(unittest.TestCase):
         shutil.rmtree(self.root, ignore_errors=True)
 
     @unittest.skipUnless(shutil.which("xvfb-run"), "xvfb-run is not installed")
+    @unittest.skipIf(SANITIZED, "the window's GL stack cannot start under the sanitizer")
     def test_the_page_loads_and_the_bridge_answers_both_ways(self):
         proc = subprocess.run(["xvfb-run", "-a", ORDAVIX, "--selftest"], env=self.env, capture_output=True,
                               text=True, timeout=120)

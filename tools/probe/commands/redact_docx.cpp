@@ -3,6 +3,7 @@
 #include "internal/docs/extract.h"
 #include "internal/docs/same_path.h"
 #include "internal/pii/anonymize.h"
+#include "tools/probe/outputs.h"
 #include "tools/probe/probe.h"
 
 namespace ordavix::probe {
@@ -31,6 +32,7 @@ Command redactDocx{
       bool pseudo = a.flag("pseudo");
       auto overridesFile = a.value("overrides");
       a.done();
+      refuseOutputOverInputs("redact", dst, {src, entitiesFile, ancillaryFile, overridesFile});
       std::vector<pii::Entity> body = readEntitiesFile(entitiesFile);
       std::vector<pii::Entity> side =
           ancillaryFile ? readEntitiesFile(*ancillaryFile) : std::vector<pii::Entity>{};

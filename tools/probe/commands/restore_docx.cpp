@@ -1,5 +1,6 @@
 // restore-docx: a pseudonymised DOCX with its markers replaced by the originals.
 #include "internal/docs/docx_restore.h"
+#include "tools/probe/outputs.h"
 #include "tools/probe/probe.h"
 
 namespace ordavix::probe {
@@ -21,6 +22,7 @@ Command restoreDocx{"restore-docx", "restore-docx SRC DST --map FILE", [](Args& 
                       std::string dst = a.positional("DST");
                       std::string mapFile = a.require("map");
                       a.done();
+                      refuseOutputOverInputs("depseudonymize", dst, {src, mapFile});
                       docs::DepseudonymizeDOCX(src, dst, readMap(mapFile));
                       printJson({{"written", dst}});
                     }};

@@ -5,8 +5,10 @@
 // underlined and then renamed to DST, so DST appears only when all succeeded.
 #include "internal/base/error.h"
 #include "internal/docs/docx_underline.h"
+#include "internal/docs/package_copy.h"
 #include "internal/docs/same_path.h"
 #include "internal/docs/temp_output.h"
+#include "tools/probe/outputs.h"
 #include "tools/probe/probe.h"
 
 namespace ordavix::probe {
@@ -23,20 +25,24 @@ std::vector<std::string> readTerms(const std::string& path) {
   return out;
 }
 
-Command underline{"underline", "underline SRC DST --terms FILE", [](Args& a) {
-                    std::string src = a.positional("SRC");
-                    std::string dst = a.positional("DST");
-                    std::vector<std::string> terms = readTerms(a.require("terms"));
-                    a.done();
-                    if (docs::SamePath(src, dst)) throw Error::Wrap("underline", docs::ErrOverwritesSource);
-                    std::string bytes = readFile(src);
-                    docs::TempOutput copy(dst, docs::kUnderlineTempPrefix);  // removed unless committed
-                    copy.write(bytes, "write copy");
-                    copy.close("close temp");
-                    docs::UnderlineTermsInDOCX(copy.path(), terms);
-                    copy.commit();
-                    printJson({{"written", dst}});
-                  }};
+Command underline{
+    "underline", "underline SRC DST --terms FILE", [](Args& a) {
+      std::string src = a.positional("SRC");
+      std::string dst = a.positional("DST");
+      std::string termsFile = a.require("terms");
+      a.done();
+      refuseOutputOverInputs("underline", dst, {src, termsFile});
+      std::vector<std::string> terms = readTerms(termsFile);
+      // The package is checked before it is copied anywhere.
+      docs::CheckPackageBeforeCopy(src, {"underline", "open", docs::kUnderlineTempPrefix, false});
+      std::string bytes = readFile(src);
+      docs::TempOutput copy(dst, docs::kUnderlineTempPrefix);  // removed unless committed
+      copy.write(bytes, "write copy");
+      copy.close("close temp");
+      docs::UnderlineTermsInDOCX(copy.path(), terms);
+      copy.commit();
+      printJson({{"written", dst}});
+    }};
 
 }  // namespace
 }  // namespace ordavix::probe
