@@ -3,11 +3,14 @@
 #include <map>
 
 #include "app/app.h"
+#include "app/batch.h"
 #include "app/binding.h"
 #include "app/detection.h"
 #include "app/dialogs.h"
+#include "app/keys.h"
 #include "app/language.h"
 #include "app/model.h"
+#include "app/restore.h"
 #include "app/review.h"
 #include "app/saving.h"
 #include "app/settings.h"
@@ -78,6 +81,25 @@ const Table& table() {
       bound("Anonymize", &Anonymize),
       bound("Pseudonymize", &Pseudonymize),
       bound("PseudonymizeWithOverrides", &PseudonymizeWithOverrides),
+
+      // pseudonym keys
+      bound("BuildPseudonymKey", &BuildPseudonymKey),
+      bound("BuildPseudonymKeyWithAncillary", &BuildPseudonymKeyWithAncillary),
+      bound("BuildPseudonymRows", &BuildPseudonymRows),
+      bound("WritePseudonymKey", &WritePseudonymKey),
+      bound("LoadKeyFile", &LoadKeyFile),
+
+      // restoring
+      bound("DepseudonymizeText", &DepseudonymizeText),
+      bound("DepseudonymizePreview", &DepseudonymizePreview),
+      bound("SaveDepseudonymized", &SaveDepseudonymized),
+      bound("SaveDepseudonymizedDOCX", &SaveDepseudonymizedDOCX),
+
+      // batch runs
+      bound("BulkRedactFiles", &BulkRedactFiles),
+      bound("BulkPseudonymizeFiles", &BulkPseudonymizeFiles),
+      bound("BulkDepseudonymizeFiles", &BulkDepseudonymizeFiles),
+      bound("LoadBulkFileDetails", &LoadBulkFileDetails),
 
       // dialogs
       bound("ConfirmDialog", &ConfirmDialog),
