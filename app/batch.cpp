@@ -95,7 +95,8 @@ void to_json(Json& j, const BulkFileDetails& d) {
   if (!d.PseudoToOriginal.empty()) j["pseudo_to_original"] = d.PseudoToOriginal;
 }
 
-BulkRedactResult BulkRedactFiles(App& app, const std::vector<std::string>& inputs, const std::string& outputDir) {
+BulkRedactResult BulkRedactFiles(App& app, const std::vector<std::string>& inputs,
+                                 const std::string& outputDir) {
   requireDetector(app);
   checkOutputDir(outputDir);
   const BatchNames names(inputs, {std::string(kAnonymized)}, {}, {".docx", ".pdf"});

@@ -86,7 +86,8 @@ void to_json(Json& j, const BulkFileDetails& d);
 
 // Bound: redacts each DOCX (rewritten) or PDF (a new PDF of its redacted
 // text) into "<stem>-anonymized<ext>" in the current style.
-BulkRedactResult BulkRedactFiles(App& app, const std::vector<std::string>& inputs, const std::string& outputDir);
+BulkRedactResult BulkRedactFiles(App& app, const std::vector<std::string>& inputs,
+                                 const std::string& outputDir);
 // Bound: pseudonymises each DOCX into "<stem>-pseudonymized.docx". keyMode
 // "detached" (trimmed, any case) writes "<stem>-pseudonymized-key.json" per
 // file; anything else one shared key. A non-empty entity list at an input's

@@ -38,7 +38,8 @@ BatchNames::BatchNames(const std::vector<std::string>& inputs, const std::vector
       const std::string stem = parts.Stem;
       for (int n = 2;; ++n) {
         const std::vector<std::string> names = namesOf(parts.Stem, parts.Ext);
-        const bool free = std::none_of(names.begin(), names.end(), [&](const auto& x) { return taken.contains(x); });
+        const bool free =
+            std::none_of(names.begin(), names.end(), [&](const auto& x) { return taken.contains(x); });
         if (free) {
           taken.insert(names.begin(), names.end());
           break;
@@ -54,7 +55,9 @@ std::string BatchNames::output(std::size_t i, std::string_view suffix) const {
   return parts_[i].Stem + std::string(suffix) + parts_[i].Ext;
 }
 
-std::string BatchNames::fixed(std::size_t i, std::string_view name) const { return parts_[i].Stem + std::string(name); }
+std::string BatchNames::fixed(std::size_t i, std::string_view name) const {
+  return parts_[i].Stem + std::string(name);
+}
 
 std::string joinPath(const std::string& folder, const std::string& name) {
   return (std::filesystem::path(folder) / name).lexically_normal().string();
@@ -70,20 +73,25 @@ void checkOutputDir(const std::string& outputDir) {
   } else if (!S_ISDIR(info.st_mode)) {
     cause = "not a directory";
   }
-  if (!cause.empty()) throw Error("output directory " + docs::Quote(outputDir) + " is not accessible: " + cause);
+  if (!cause.empty())
+    throw Error("output directory " + docs::Quote(outputDir) + " is not accessible: " + cause);
   recordOutputDir(outputDir);
 }
 
-void guardAgainstAll(std::string_view operation, const std::string& output, const std::vector<std::string>& inputs,
-                     const std::string& extra) {
+void guardAgainstAll(std::string_view operation, const std::string& output,
+                     const std::vector<std::string>& inputs, const std::string& extra) {
   std::vector<std::string> sources = inputs;
   if (!extra.empty()) sources.push_back(extra);
   guardNotSource(operation, output, sources);
 }
 
 void Progress::send(std::size_t i, std::string_view status, int64_t entities, std::string_view error) const {
-  BulkRedactProgress p{static_cast<int64_t>(i), static_cast<int64_t>(inputs_.size()), baseName(inputs_[i]),
-                       std::string(status), entities, std::string(error)};
+  BulkRedactProgress p{static_cast<int64_t>(i),
+                       static_cast<int64_t>(inputs_.size()),
+                       baseName(inputs_[i]),
+                       std::string(status),
+                       entities,
+                       std::string(error)};
   Json payload;
   to_json(payload, p);
   app_.safeEmit(event_, payload);

@@ -60,8 +60,8 @@ std::string joinPath(const std::string& folder, const std::string& name);
 void checkOutputDir(const std::string& outputDir);
 
 // Refuses an output that is any of the sources ("<operation>: <overwrite error>").
-void guardAgainstAll(std::string_view operation, const std::string& output, const std::vector<std::string>& inputs,
-                     const std::string& extra = {});
+void guardAgainstAll(std::string_view operation, const std::string& output,
+                     const std::vector<std::string>& inputs, const std::string& extra = {});
 
 // Sends one progress event of a run.
 class Progress {

@@ -53,7 +53,8 @@ bool blank(std::string_view text) { return unicode::TrimWhiteSpace(text).empty()
 // Phase 1 for one file: its body text and entities, page-supplied or detected.
 void prepare(App& app, pii::Detector& detector, const std::vector<pii::Entity>& supplied, FileCtx& file) {
   const std::string ext = nameParts(file.Path).Ext;
-  if (ext != ".docx") throw Error("only .docx is supported by Bulk Pseudonymize (got " + docs::Quote(ext) + ")");
+  if (ext != ".docx")
+    throw Error("only .docx is supported by Bulk Pseudonymize (got " + docs::Quote(ext) + ")");
   try {
     file.Body = docs::ExtractText(file.Path);
   } catch (const Error& e) {
@@ -61,7 +62,8 @@ void prepare(App& app, pii::Detector& detector, const std::vector<pii::Entity>& 
   }
   if (!supplied.empty()) {
     const auto bodyLength = static_cast<int64_t>(file.Body.size());
-    for (const auto& e : supplied) (e.Start < bodyLength ? file.BodyEntities : file.SideEntities).push_back(e);
+    for (const auto& e : supplied)
+      (e.Start < bodyLength ? file.BodyEntities : file.SideEntities).push_back(e);
     // The rewriter replaces body entities at their offsets: each must cover
     // exactly its text, or another text would be replaced.
     checkEntitiesAgainstText(file.Body, file.BodyEntities);
@@ -162,8 +164,8 @@ BulkPseudoResult BulkPseudonymizeFiles(App& app, const std::vector<std::string>&
   const std::shared_ptr<pii::Detector> detector = requireDetector(app);
   checkOutputDir(outputDir);
   const bool detached = isDetached(keyMode);
-  const std::vector<std::string> fileKeys = detached ? std::vector<std::string>{std::string(kFileKeySuffix)}
-                                                     : std::vector<std::string>{};
+  const std::vector<std::string> fileKeys =
+      detached ? std::vector<std::string>{std::string(kFileKeySuffix)} : std::vector<std::string>{};
   const BatchNames names(inputs, {std::string(kPseudonymized)}, fileKeys, {".docx"});
   const Progress progress(app, event::kBulkPseudoProgress, inputs);
   BulkPseudoResult result;

@@ -34,13 +34,15 @@ std::string foldName(std::string_view name) { return unicode::LowerSimple(unicod
 
 std::string stringMember(const Json& v, std::string_view name) {
   if (v.is_null()) return {};
-  if (!v.is_string()) throw Error("member \"" + std::string(name) + "\": expected a string, got " + v.type_name());
+  if (!v.is_string())
+    throw Error("member \"" + std::string(name) + "\": expected a string, got " + v.type_name());
   return v.get<std::string>();
 }
 
 std::optional<KeyMap> mapMember(const Json& v, std::string_view name) {
   if (v.is_null()) return std::nullopt;
-  if (!v.is_object()) throw Error("member \"" + std::string(name) + "\": expected an object, got " + v.type_name());
+  if (!v.is_object())
+    throw Error("member \"" + std::string(name) + "\": expected an object, got " + v.type_name());
   KeyMap m;
   for (const auto& [k, value] : v.items()) {
     if (!value.is_null() && !value.is_string()) {
@@ -69,10 +71,17 @@ std::string escapeMarkupCharacters(const std::string& text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '<': out += "\\u003c"; break;
-      case '>': out += "\\u003e"; break;
-      case '&': out += "\\u0026"; break;
-      default: out += c;
+      case '<':
+        out += "\\u003c";
+        break;
+      case '>':
+        out += "\\u003e";
+        break;
+      case '&':
+        out += "\\u0026";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

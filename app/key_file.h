@@ -66,7 +66,7 @@ PseudonymKey decodeKeyFile(std::string_view bytes);
 std::string readKeyFileBytes(const std::string& path);
 
 enum class KeyWrite {
-  Replace,    // the file takes path, replacing what stood there
+  Replace,       // the file takes path, replacing what stood there
   NeverReplace,  // path, or the first free "<stem>-2<ext>", "<stem>-3<ext>", ...
 };
 

@@ -89,7 +89,8 @@ std::optional<std::vector<PseudonymRow>> BuildPseudonymRows(App&, const std::vec
     auto [it, fresh] = rowOf.try_emplace(key, rows.size());
     if (fresh) {
       std::string original = surfaceFor(map, key);
-      rows.push_back({original.empty() ? e.Text : original, key, replacementFor(map, overrides, key), e.Label, 0});
+      rows.push_back(
+          {original.empty() ? e.Text : original, key, replacementFor(map, overrides, key), e.Label, 0});
     }
     ++rows[it->second].Count;
   }
@@ -98,7 +99,8 @@ std::optional<std::vector<PseudonymRow>> BuildPseudonymRows(App&, const std::vec
   for (const auto& row : rows) order.push_back(unicode::LowerSimple(row.Original));
   std::vector<std::size_t> index(rows.size());
   for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
-  std::stable_sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) { return order[a] < order[b]; });
+  std::stable_sort(index.begin(), index.end(),
+                   [&](std::size_t a, std::size_t b) { return order[a] < order[b]; });
   std::vector<PseudonymRow> sorted;
   sorted.reserve(rows.size());
   for (std::size_t i : index) sorted.push_back(std::move(rows[i]));

@@ -62,7 +62,8 @@ PseudonymKey BuildPseudonymKeyWithAncillary(App& app, const std::string& path,
                                             const pii::PseudonymOverrides& overrides);
 // Bound: the pseudonym table, rows sorted by their lower-cased originals
 // (stable). An empty entity list gives no table (null to the page).
-std::optional<std::vector<PseudonymRow>> BuildPseudonymRows(App& app, const std::vector<pii::Entity>& entities,
+std::optional<std::vector<PseudonymRow>> BuildPseudonymRows(App& app,
+                                                            const std::vector<pii::Entity>& entities,
                                                             const pii::PseudonymOverrides& overrides);
 
 // Bound: writes the key file at path (replacing one there) and emits "ok"

@@ -142,7 +142,8 @@ std::pair<std::string, int64_t> depseudonymizeText(std::string_view text, const 
     if (!pattern) continue;
     for (const pii::Span& m : pattern->FindAllSpans(text)) {
       const auto start = static_cast<std::size_t>(m.Start), end = static_cast<std::size_t>(m.End);
-      if (std::any_of(claimed.begin() + start, claimed.begin() + end, [](char c) { return c != 0; })) continue;
+      if (std::any_of(claimed.begin() + start, claimed.begin() + end, [](char c) { return c != 0; }))
+        continue;
       std::fill(claimed.begin() + start, claimed.begin() + end, 1);
       spans.push_back({start, end, pair.original});
     }
@@ -158,7 +159,8 @@ std::pair<std::string, int64_t> DepseudonymizeText(App&, const std::string& text
   return depseudonymizeText(text, key);
 }
 
-DepseudonymizeResult DepseudonymizePreview(App& app, const std::string& document, const std::string& keyFile) {
+DepseudonymizeResult DepseudonymizePreview(App& app, const std::string& document,
+                                           const std::string& keyFile) {
   app.emitStatus(service().Tf("status_extracting_from", {{"name", baseName(document)}}), status::kBusy);
   DepseudonymizeResult r;
   try {

@@ -51,7 +51,8 @@ std::optional<pii::Pattern> buildPseudonymPattern(std::string_view pseudonym);
 std::pair<std::string, int64_t> depseudonymizeText(std::string_view text, const PseudonymKey& key);
 
 // Bound: depseudonymizeText. Never fails.
-std::pair<std::string, int64_t> DepseudonymizeText(App& app, const std::string& text, const PseudonymKey& key);
+std::pair<std::string, int64_t> DepseudonymizeText(App& app, const std::string& text,
+                                                   const PseudonymKey& key);
 // Bound: the document's plain text (a DOCX's body) restored with the key
 // file, with "busy" and "ok" statuses, and diagnostics when nothing matched.
 // Throws "extract: ...", or LoadKeyFile's errors.
