@@ -54,14 +54,16 @@ class BatchTest(CallTest):
 
 class RoundTripTest(BatchTest):
     def test_every_well_formed_fixture_comes_back_in_both_key_modes(self):
-        inputs = [fixture(n) for n in ("lo-letter.docx", "lo-links.docx", "pandoc-note.docx")]
+        # every real document; the crafted ones are broken on purpose
+        inputs = sorted(fixture(n) for n in os.listdir(fixture("")) if n.endswith(".docx") and not n.startswith("crafted-"))
+        self.assertGreaterEqual(len(inputs), 4)
         for mode in ("shared", "detached"):
             with self.subTest(mode=mode):
                 shutil.rmtree(self.out)
                 os.makedirs(self.out)
                 run, line = self.pseudo(inputs, mode)
                 r = line["result"]
-                self.assertEqual((r["succeeded"], r["failed"]), (3, 0))
+                self.assertEqual((r["succeeded"], r["failed"]), (len(inputs), 0))
                 for item, src in zip(r["items"], inputs):
                     self.assertNotIn("Peter Brunner", extract(item["dst_path"])["text"])
                     key = r["key_file"] if mode == "shared" else item["key_file"]
