@@ -191,14 +191,21 @@ std::string numberedKeyPath(const std::string& path, int n) {
 }
 
 std::string writeKeyFileBytes(const std::string& path, std::string_view bytes, KeyWrite mode) {
-  docs::TempOutput out(path, kKeyTempPrefix);
+  // Without replacing, start at the first name that is free now (a folder
+  // of the key's name is skipped like any other taken name).
+  int first = 1;
+  if (mode == KeyWrite::NeverReplace) {
+    while (first < kMaxNumberedNames && pathExists(first == 1 ? path : numberedKeyPath(path, first))) ++first;
+  }
+  const std::string start = first == 1 ? path : numberedKeyPath(path, first);
+  docs::TempOutput out(start, kKeyTempPrefix);
   out.write(bytes, "write");
   out.close("flush");
   if (mode == KeyWrite::Replace) {
     out.commit();
     return path;
   }
-  for (int n = 1; n <= kMaxNumberedNames; ++n) {
+  for (int n = first; n <= kMaxNumberedNames; ++n) {
     const std::string candidate = n == 1 ? path : numberedKeyPath(path, n);
     if (linkWithoutReplacing(out.path(), candidate)) return candidate;
   }

@@ -143,7 +143,7 @@ class PseudonymizeRunTest(BatchTest):
     def test_the_shared_key_never_replaces_a_key(self):
         a = write_docx(self.path("in", "a.docx"), "Anna Rossi.")
         first = write_key(os.path.join(self.out, "pseudonym-key.json"), {"[[PII_PERSON_001]]": "Erste Person"})
-        write_key(os.path.join(self.out, "pseudonym-key-2.json"), {"[[PII_PERSON_001]]": "Zweite"})
+        os.makedirs(os.path.join(self.out, "pseudonym-key-2.json"))  # taken by a folder
         before = read_bytes(first)
         run, line = self.pseudo([a])
         self.assertEqual(line["result"]["key_file"], os.path.join(self.out, "pseudonym-key-3.json"))
