@@ -115,7 +115,8 @@ std::vector<pii::Entity> DetectInTextWithProgress(App& app, const std::string& t
     app.safeEmit(event::kDetectProgress, Json{{"done", done}, {"total", total}, {"gen", gen}});
   };
   const auto partial = [&app, gen](const std::vector<pii::Entity>& soFar) {
-    app.safeEmit(event::kDetectPartial, Json{{"gen", gen}, {"entities", pii::EntitiesToJson(filterAmounts(app, soFar))}});
+    app.safeEmit(event::kDetectPartial,
+                 Json{{"gen", gen}, {"entities", pii::EntitiesToJson(filterAmounts(app, soFar))}});
   };
 
   std::vector<pii::Entity> found;

@@ -42,7 +42,9 @@ std::string envValue(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
-std::string joinClean(const std::string& a, std::string_view b) { return (fs::path(a) / b).lexically_normal().string(); }
+std::string joinClean(const std::string& a, std::string_view b) {
+  return (fs::path(a) / b).lexically_normal().string();
+}
 
 // The running executable's folder, or "" when /proc cannot tell.
 std::string executableDir() {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/tables.h"
 #include "internal/base/error.h"
 #include "internal/base/unicode.h"
 #include "internal/docs/quote.h"
@@ -133,11 +134,6 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
   }
 }
 
-const pii::Pattern& markerTokenPattern() {
-  static const pii::Pattern pattern("markerTokenPattern", R"(\[\[PII_[^\[\]]+\]\])");
-  return pattern;
-}
-
 int base64Value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -260,18 +256,6 @@ std::string sanitizeMarkerName(std::string_view name) {
   return out;
 }
 
-const std::set<std::string, std::less<>>& reservedDeviceNames() {
-  static const std::set<std::string, std::less<>> names = [] {
-    std::set<std::string, std::less<>> n = {"CON", "PRN", "AUX", "NUL"};
-    for (int i = 1; i <= 9; ++i) {
-      n.insert("COM" + std::to_string(i));
-      n.insert("LPT" + std::to_string(i));
-    }
-    return n;
-  }();
-  return names;
-}
-
 void validateTemplateName(std::string_view name) {
   if (unicode::TrimWhiteSpace(name).empty()) throw Error("template name cannot be empty");
   if (name.find_first_of("/\\") != std::string_view::npos || name == "." || name == "..") {
@@ -314,6 +298,9 @@ std::string base64Decode(std::string_view text) {
   const auto illegal = [](std::size_t at) {
     return Error("illegal base64 data at input byte " + std::to_string(at));
   };
+  for (std::size_t i = 0; i < clean.size(); ++i) {
+    if (base64Value(clean[i]) < 0 && clean[i] != '=') throw illegal(i);
+  }
   if (clean.size() % 4 != 0) throw illegal(clean.size() / 4 * 4);
   std::string out;
   out.reserve(clean.size() / 4 * 3);

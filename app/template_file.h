@@ -10,8 +10,8 @@
 //   validateTemplateName("CON.txt");                     // throws the reserved-name error
 //   QUVATemplate t = decodeTemplate(json, DecodeMode::Strict);   // throws on unknown members
 //
-// Pure functions over values; the marker pattern and the device names are
-// built once and read-only after. Thread-safe.
+// Pure functions over values; the marker pattern and the device names
+// (tables.h) are built at start and read-only after. Thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -106,8 +106,6 @@ std::vector<std::string> findMarkerTokens(std::string_view text);
 // and "_" dropped; may be empty.
 std::string sanitizeMarkerName(std::string_view name);
 
-// CON, PRN, AUX, NUL, COM1..COM9, LPT1..LPT9.
-const std::set<std::string, std::less<>>& reservedDeviceNames();
 // Throws Error with the first rule the name breaks: empty, slashes or "." /
 // "..", : * ? " < > |, control characters, a trailing dot or blank, a
 // reserved device name before the first dot.

@@ -388,7 +388,8 @@ void DeleteTemplate(App& app, const std::string& path) {
     if (inner.empty() || inner == ".." || inner.starts_with("../"))
       throw Error("path outside templates directory");
   }
-  if (std::remove(path.c_str()) != 0) throw Error("remove " + path + ": " + docs::errnoText(errno));
+  // The path judged is the path removed: as given, "link/.." could lead elsewhere.
+  if (std::remove(file.c_str()) != 0) throw Error("remove " + path + ": " + docs::errnoText(errno));
 }
 
 void PopulateTemplate(App&, const std::string& path, const std::map<std::string, std::string>& values,
