@@ -24,7 +24,8 @@ TEST(AppSettings, AmountsAreDroppedByTheirExactLabelWhileNumbersAreNotRounded) {
   App app;
   const std::vector<pii::Entity> found = {entity("amount", "1250.50"), entity("Amount", "12"),
                                           entity("person", "Anna"), entity("currency amount", "CHF 5")};
-  EXPECT_EQ(labels(filterAmounts(app, found)), (std::vector<std::string>{"Amount", "person", "currency amount"}));
+  EXPECT_EQ(labels(filterAmounts(app, found)),
+            (std::vector<std::string>{"Amount", "person", "currency amount"}));
   SetRoundNumbers(app, true);
   EXPECT_EQ(labels(filterAmounts(app, found)), labels(found));
 }
@@ -42,7 +43,8 @@ TEST(AppSettings, EachReplacementFunctionCountsOnItsOwn) {
 }
 
 TEST(AppSettings, PseudonymModeIgnoresCaseButNothingElse) {
-  for (const char* mode : {"pseudonym", "PSEUDONYMS", "Pseudonym"}) EXPECT_TRUE(isPseudonymMode(mode)) << mode;
+  for (const char* mode : {"pseudonym", "PSEUDONYMS", "Pseudonym"})
+    EXPECT_TRUE(isPseudonymMode(mode)) << mode;
   for (const char* mode : {"placeholder", "", "pseudo", " pseudonym", "pseudonymise"}) {
     EXPECT_FALSE(isPseudonymMode(mode)) << mode;
   }

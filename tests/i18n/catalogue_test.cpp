@@ -216,7 +216,7 @@ TEST(I18nCatalogue, DefaultServiceReadsTheEmbeddedCatalogue) {
   Service& s = Service::Default();
   EXPECT_EQ(s.Languages(), (std::vector<std::string>{"de", "en", "fr", "it"}));
   EXPECT_EQ(s.Catalogue("en").at("status_model_loaded"), "Detection ready.");
-  EXPECT_EQ(s.Catalogue("en").size(), 815u);
+  EXPECT_EQ(s.Catalogue("en").size(), expectations()["keys"].size());
 }
 
 }  // namespace

@@ -258,7 +258,8 @@ TEST_F(I18nPreferences, ConcurrentSavesOfDifferentMembersKeepEachOther) {
   });
   for (int w = 0; w < 3; ++w) {
     writers.emplace_back([&, w] {
-      for (int i = 0; i < 60; ++i) SavePreferenceString(prefs_, "member" + std::to_string(w), std::to_string(i));
+      const std::string member = "member" + std::to_string(w);
+      for (int i = 0; i < 60; ++i) SavePreferenceString(prefs_, member, std::to_string(i));
     });
   }
   for (auto& t : writers) t.join();
