@@ -89,28 +89,33 @@ docs::TextWriteResult writeTextDocument(const std::string& output, std::string_v
   }
 }
 
-// The reviewed DOCX rewritten. Returns whether side parts went unchecked.
-bool saveReviewedDocx(App& app, const std::string& source, const std::string& output,
-                      const std::vector<pii::Entity>& entities, const std::string& mode,
-                      const pii::PseudonymOverrides& overrides) {
+// The reviewed DOCX rewritten: whether side parts went unchecked, and what
+// the rewriter removed from the copy.
+struct ReviewedDocxSave {
+  bool SidePartsUnchecked = false;
+  std::vector<std::string> Warnings;
+};
+
+ReviewedDocxSave saveReviewedDocx(App& app, const std::string& source, const std::string& output,
+                                  const std::vector<pii::Entity>& entities, const std::string& mode,
+                                  const pii::PseudonymOverrides& overrides) {
   ReviewSplit split = splitReviewEntities(app, source, entities);
   std::vector<pii::Entity> swept = pii::SweepMissedOccurrences(split.Body, split.BodyEntities);
+  docs::RewriteResult written;
   try {
     if (isPseudonymMode(mode)) {
-      docs::RedactDOCXPseudonymsWithAncillaryAndSweep(source, output, split.BodyEntities, overrides,
-                                                      split.SideEntities, swept);
+      written = docs::RedactDOCXPseudonymsWithAncillaryAndSweep(source, output, split.BodyEntities, overrides,
+                                                                split.SideEntities, swept);
     } else {
       std::vector<pii::Entity> body = std::move(split.BodyEntities);
       body.insert(body.end(), swept.begin(), swept.end());
-      docs::RedactDOCXWithAncillaryEntities(source, output, body,
-                                            redactReplacementFor(GetRedactionStyle(app)), split.SideEntities);
+      written = docs::RedactDOCXWithAncillaryEntities(
+          source, output, body, redactReplacementFor(GetRedactionStyle(app)), split.SideEntities);
     }
   } catch (const Error& e) {
     throw Error::Wrap("redact docx", e);
   }
-  // The rewriter's warnings (removed embedded objects and the like) join
-  // reportWriterWarnings here once its entry points return them.
-  return split.SidePartsUnchecked;
+  return {split.SidePartsUnchecked, std::move(written.Warnings)};
 }
 
 }  // namespace
@@ -146,7 +151,9 @@ int64_t SaveRedactedFile(App& app, const std::string& source, const std::string&
   bool sideUnchecked = false;
   std::vector<std::string> warnings;
   if (docxSource) {
-    sideUnchecked = saveReviewedDocx(app, source, output, entities, mode, overrides);
+    ReviewedDocxSave saved = saveReviewedDocx(app, source, output, entities, mode, overrides);
+    sideUnchecked = saved.SidePartsUnchecked;
+    warnings = std::move(saved.Warnings);
   } else {
     if (!isTextSource(source)) throw Error("unsupported file type: " + source);
     std::string text;
@@ -194,13 +201,15 @@ int64_t RedactDocxFile(App& app, const std::string& source, const std::string& o
   std::vector<pii::Entity> body = found;
   for (auto& e : pii::SweepMissedOccurrences(text, found)) body.push_back(std::move(e));
   emitRedactingInto(app, count, output);
+  docs::RewriteResult written;
   try {
-    docs::RedactDOCXWithAncillaryEntities(source, output, body, redactReplacementFor(GetRedactionStyle(app)),
-                                          side);
+    written = docs::RedactDOCXWithAncillaryEntities(source, output, body,
+                                                    redactReplacementFor(GetRedactionStyle(app)), side);
   } catch (const Error& e) {
     throw Error::Wrap("redact", e);
   }
   app.emitStatus(service().Tc("status_redacted_done", static_cast<int64_t>(count)), status::kOk);
+  reportWriterWarnings(app, written.Warnings);
   return static_cast<int64_t>(count);
 }
 

@@ -105,6 +105,20 @@ class ReviewedDocxTest(CallTest):
         self.assertFalse(os.path.exists(self.path("b.docx")))
 
 
+    def test_what_the_rewriter_removed_follows_the_final_status_one_info_each(self):
+        src = shutil.copy(fixture("lo-leaks.docx"), self.path("leaks.docx"))
+        body = extract(src)["text"]
+        run = self.script([{"op": "SaveRedactedFile",
+                            "args": [src, self.path("l.docx"), [ent_in(body, "person", "Anna Meier")],
+                                     "placeholder", None]}])
+        self.assertEqual(run.result("SaveRedactedFile")["result"], 1)
+        kinds = statuses(run)
+        ok = [k for k, _ in kinds].index("ok")
+        infos = [text for kind, text in kinds[ok + 1:] if kind == "info"]
+        self.assertTrue(any("embeddings/oleObject1.bin" in text for text in infos), infos)
+        self.assertEqual(kinds[ok + 1:], [("info", text) for text in infos])
+
+
 class TextSourceTest(CallTest):
     def setUp(self):
         super().setUp()
