@@ -4,6 +4,9 @@
 #include <map>
 #include <queue>
 
+#include "internal/pii/entity.h"
+#include "internal/pii/rules/text_scans.h"
+
 namespace ordavix::pii {
 
 GazetteerSearch::GazetteerSearch(std::vector<std::string> names) : names_(std::move(names)) {
@@ -116,6 +119,10 @@ int32_t GazetteerSearch::step(int32_t node, unsigned char byte) const {
   }
 }
 
+Occurrences GazetteerSearch::FindInText(std::string_view text) const {
+  return TextScans::Remembered(text, this, [&] { return Find(lowerPreservingLength(text)); });
+}
+
 Occurrences GazetteerSearch::Find(std::string_view haystack) const {
   // Every (name, start) that occurs, overlapping ones included.
   std::vector<std::pair<int32_t, std::size_t>> raw;
@@ -123,8 +130,10 @@ Occurrences GazetteerSearch::Find(std::string_view haystack) const {
     int32_t state = 0;
     for (std::size_t i = 0; i < haystack.size(); ++i) {
       const auto byte = static_cast<unsigned char>(haystack[i]);
-      state = delta_.empty() ? step(state, byte) : delta_[static_cast<std::size_t>(state) * classCount_ + classOf_[byte]];
-      for (int32_t s = nodes_[state].output >= 0 ? state : nodes_[state].dictLink; s >= 0; s = nodes_[s].dictLink) {
+      state = delta_.empty() ? step(state, byte)
+                             : delta_[static_cast<std::size_t>(state) * classCount_ + classOf_[byte]];
+      for (int32_t s = nodes_[state].output >= 0 ? state : nodes_[state].dictLink; s >= 0;
+           s = nodes_[s].dictLink) {
         for (int32_t o = nodes_[s].output; o >= 0; o = outputNext_[o]) {
           int32_t n = outputs_[o];
           raw.emplace_back(n, i + 1 - names_[n].size());
