@@ -17,7 +17,7 @@ debian_packages=(
   libcurl4-openssl-dev libssl-dev libwebkit2gtk-4.1-dev libgtk-3-dev
   sentencepiece python3-sentencepiece python3-onnx python3-numpy
   libreoffice-writer-nogui pandoc poppler-utils qpdf zip unzip valgrind
-  xvfb xauth webkit2gtk-driver openssl
+  xvfb xauth webkit2gtk-driver chromium openssl
   clang-14 libclang-rt-14-dev llvm-14
   wngerman wfrench witalian wamerican
 )

@@ -15,7 +15,7 @@ constexpr const char* kProbe = R"JS(
 const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.ordavix;
 if (!handler) throw new Error("no bridge");
 const deadline = Date.now() + 15000;
-while (!(document.getElementById("app-version") || {}).textContent) {
+while (!(document.getElementById("version-current") || {}).textContent) {
   if (Date.now() > deadline) throw new Error("the page did not show its version");
   await new Promise((r) => setTimeout(r, 50));
 }
@@ -34,7 +34,7 @@ if (!rejected.includes("unknown operation NoSuchOperation")) throw new Error("a 
 await handler.postMessage({shell: "selftest-emit"});
 const payload = await seen;
 return JSON.stringify({version: version, event: payload && payload.ok === true,
-                       shown: document.getElementById("app-version").textContent});
+                       shown: document.getElementById("version-current").textContent});
 )JS";
 
 }  // namespace

@@ -10,6 +10,8 @@
 // error's text (a string). Without the shell (a plain browser, a test page)
 // hasBridge() is false and every call rejects with "no bridge".
 
+import { debugLog } from "./debug";
+
 type Listener = (payload: unknown) => void;
 
 interface ShellMessage {
@@ -88,7 +90,7 @@ export function dispatchEvent(name: string, payload: unknown): void {
     try {
       fn(payload);
     } catch (err) {
-      console.error(`listener of ${name} failed:`, err);
+      debugLog(`listener of ${name}`, err);
     }
   }
 }
@@ -98,9 +100,9 @@ export function openExternal(url: string): Promise<void> {
   return post({ shell: "openExternal", url }).then(() => undefined);
 }
 
-/** Writes text to the clipboard. */
-export function setClipboard(text: string): Promise<void> {
-  return post({ shell: "setClipboard", text }).then(() => undefined);
+/** Writes text to the clipboard; resolves with the shell's answer. */
+export function setClipboard(text: string): Promise<unknown> {
+  return post({ shell: "setClipboard", text });
 }
 
 /** Brings the window to the front. */
