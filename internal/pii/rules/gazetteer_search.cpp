@@ -123,7 +123,13 @@ Occurrences GazetteerSearch::FindInText(std::string_view text) const {
   return TextScans::Remembered(text, this, [&] { return Find(lowerPreservingLength(text)); });
 }
 
-Occurrences GazetteerSearch::Find(std::string_view haystack) const {
+Occurrences GazetteerSearch::Find(std::string_view haystack) const { return collect(haystack, false); }
+
+Occurrences GazetteerSearch::FindOverlapping(std::string_view haystack) const {
+  return collect(haystack, true);
+}
+
+Occurrences GazetteerSearch::collect(std::string_view haystack, bool overlapping) const {
   // Every (name, start) that occurs, overlapping ones included.
   std::vector<std::pair<int32_t, std::size_t>> raw;
   if (!names_.empty() && nodes_.size() > 1) {
@@ -150,14 +156,15 @@ Occurrences GazetteerSearch::Find(std::string_view haystack) const {
   std::vector<std::size_t> sorted(raw.size());
   std::vector<std::size_t> fill(occ.begin_.begin(), occ.begin_.end() - 1);
   for (auto& [n, s] : raw) sorted[fill[n]++] = s;
-  // A forward search resumes after each occurrence: drop the overlapping ones.
+  // A forward search resumes after each occurrence: drop the overlapping
+  // ones, unless all are asked for.
   occ.starts_.reserve(sorted.size());
   std::vector<std::size_t> kept(names_.size() + 1, 0);
   for (std::size_t n = 0; n < names_.size(); ++n) {
     std::size_t len = names_[n].size();
     std::size_t nextFree = 0;
     for (std::size_t k = occ.begin_[n]; k < occ.begin_[n + 1]; ++k) {
-      if (sorted[k] >= nextFree) {
+      if (overlapping || sorted[k] >= nextFree) {
         occ.starts_.push_back(sorted[k]);
         nextFree = sorted[k] + len;
       }

@@ -52,6 +52,8 @@ class GazetteerSearch {
   const std::vector<std::string>& names() const { return names_; }
 
   Occurrences Find(std::string_view haystack) const;
+  // Every occurrence of each name, overlapping ones included, ascending.
+  Occurrences FindOverlapping(std::string_view haystack) const;
   // Find over lowerPreservingLength(text), remembered for the text of the
   // TextScans in use; only for searches that live as long as the process.
   Occurrences FindInText(std::string_view text) const;
@@ -69,6 +71,7 @@ class GazetteerSearch {
     int32_t target;
   };
 
+  Occurrences collect(std::string_view haystack, bool overlapping) const;
   int32_t step(int32_t node, unsigned char byte) const;
   void buildTable(const std::vector<int32_t>& breadthFirst);
   int32_t child(int32_t node, unsigned char byte) const;
