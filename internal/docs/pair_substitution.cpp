@@ -39,9 +39,10 @@ std::vector<match> findMatches(std::string_view subject, const PairFinder& finde
   if (occ.empty()) return found;
   std::vector<uint8_t> claimed(subject.size(), 0);
   for (std::size_t n = 0; n < pairs.size(); ++n) {
+    if (occ.of(n).empty()) continue;
     const ancillaryPair& pair = pairs[n];
     const std::size_t length = pair.orig.size();
-    const Boundaries edges(pair.orig, matching);
+    const Boundaries edges = finder.boundaries(n, matching);
     std::size_t pos = 0;
     for (std::size_t at : occ.of(n)) {
       if (at < pos) continue;
@@ -119,7 +120,12 @@ std::string asciiLower(std::string_view s) {
 }
 
 PairFinder::PairFinder(std::vector<ancillaryPair> pairs)
-    : pairs_(std::move(pairs)), search_(foldedOriginals(pairs_)) {}
+    : pairs_(std::move(pairs)), search_(foldedOriginals(pairs_)) {
+  wordEdges_.reserve(pairs_.size());
+  for (const ancillaryPair& p : pairs_) {
+    wordEdges_.emplace_back(pii::wordCharAt(p.orig, 0), pii::wordCharBefore(p.orig, p.orig.size()));
+  }
+}
 
 pii::Occurrences PairFinder::occurrences(std::string_view foldedSubject) const {
   return search_.FindOverlapping(foldedSubject);

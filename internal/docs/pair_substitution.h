@@ -40,22 +40,6 @@ struct ancillaryPair {
   friend bool operator==(const ancillaryPair&, const ancillaryPair&) = default;
 };
 
-// The originals of a list of pairs searched together: one pass over a
-// subject finds every occurrence of every original (ASCII letters folded).
-// Built once for many subjects; keeps its own copy of the pairs.
-class PairFinder {
- public:
-  explicit PairFinder(std::vector<ancillaryPair> pairs);
-  const std::vector<ancillaryPair>& pairs() const { return pairs_; }
-  // Every occurrence of each pair's folded original in the folded subject,
-  // overlapping ones included, by pair.
-  pii::Occurrences occurrences(std::string_view foldedSubject) const;
-
- private:
-  std::vector<ancillaryPair> pairs_;
-  pii::GazetteerSearch search_;
-};
-
 enum class PairMatching {
   Anywhere,    // an original matches inside longer words too
   WholeWords,  // no word character (letter, digit, "_") right before or after an occurrence,
@@ -68,14 +52,37 @@ enum class PairMatching {
 // "Ann" stays out of "Annual" while "+41 79" still matches in "Tel+41 79".
 struct Boundaries {
   Boundaries(std::string_view orig, PairMatching matching)
-      : startsWord(matching == PairMatching::WholeWords && pii::wordCharAt(orig, 0)),
-        endsWord(matching == PairMatching::WholeWords && pii::wordCharBefore(orig, orig.size())) {}
+      : Boundaries(pii::wordCharAt(orig, 0), pii::wordCharBefore(orig, orig.size()), matching) {}
+  // From whether the original starts and ends with a word character.
+  Boundaries(bool origStartsWord, bool origEndsWord, PairMatching matching)
+      : startsWord(matching == PairMatching::WholeWords && origStartsWord),
+        endsWord(matching == PairMatching::WholeWords && origEndsWord) {}
   bool accept(std::string_view subject, std::size_t at, std::size_t end) const {
     return !(startsWord && pii::wordCharBefore(subject, at)) && !(endsWord && !pii::wordEndsAt(subject, end));
   }
   bool startsWord, endsWord;
 };
 
+// The originals of a list of pairs searched together: one pass over a
+// subject finds every occurrence of every original (ASCII letters folded).
+// Built once for many subjects; keeps its own copy of the pairs.
+class PairFinder {
+ public:
+  explicit PairFinder(std::vector<ancillaryPair> pairs);
+  const std::vector<ancillaryPair>& pairs() const { return pairs_; }
+  // Every occurrence of each pair's folded original in the folded subject,
+  // overlapping ones included, by pair.
+  pii::Occurrences occurrences(std::string_view foldedSubject) const;
+  // Where pair n's original may be accepted under `matching`.
+  Boundaries boundaries(std::size_t n, PairMatching matching) const {
+    return Boundaries(wordEdges_[n].first, wordEdges_[n].second, matching);
+  }
+
+ private:
+  std::vector<ancillaryPair> pairs_;
+  std::vector<std::pair<bool, bool>> wordEdges_;  // per pair: starts, ends with a word character
+  pii::GazetteerSearch search_;
+};
 // One pair per distinct trimmed text (first entity wins) whose replacement
 // differs from it; longest original first, equal lengths in list order.
 std::vector<ancillaryPair> buildAncillaryPairs(const std::vector<pii::Entity>& entities,

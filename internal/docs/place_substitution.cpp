@@ -31,7 +31,7 @@ void PlaceCandidates::buildSearch() {
   for (std::size_t i = 0; i < candidates_.size(); ++i) {
     for (const std::string& s : candidates_[i].spellings) {
       folded.push_back(asciiLower(s));
-      spellings_.push_back({i, &s});
+      spellings_.push_back({i, &s, pii::wordCharAt(s, 0), pii::wordCharBefore(s, s.size())});
     }
   }
   search_ = std::make_unique<pii::GazetteerSearch>(std::move(folded));
@@ -44,12 +44,13 @@ void PlaceCandidates::forEachOccurring(std::string_view subject, PairMatching ma
   const pii::Occurrences occ = search_->FindOverlapping(asciiLower(subject));
   if (occ.empty()) return;
   for (std::size_t n = 0; n < spellings_.size(); ++n) {
-    const std::string& s = *spellings_[n].text;
-    if (!onFound(spellings_[n].candidate, true)) continue;  // already known
-    const Boundaries edges(s, matching);
+    const Spelling& spelling = spellings_[n];
+    if (occ.of(n).empty() || !onFound(spelling.candidate, true)) continue;  // absent, or already known
+    const std::string& s = *spelling.text;
+    const Boundaries edges(spelling.startsWord, spelling.endsWord, matching);
     for (std::size_t at : occ.of(n)) {
       if (edges.accept(subject, at, at + s.size())) {
-        if (!onFound(spellings_[n].candidate, false)) return;
+        if (!onFound(spelling.candidate, false)) return;
         break;
       }
     }

@@ -60,6 +60,7 @@ class PlaceCandidates {
   struct Spelling {
     std::size_t candidate;
     const std::string* text;
+    bool startsWord, endsWord;  // whether it starts, ends with a word character
   };
   std::vector<Candidate> candidates_;
   std::vector<Spelling> spellings_;  // every spelling, in the search's order

@@ -56,6 +56,19 @@ class TextScans {
     return std::any_cast<const Value&>(it->second);
   }
 
+  // The object kept under `key` for `text` (made by make() on first use)
+  // when `text` is the text of the scans in use, for state that a step may
+  // also extend as it goes (a lazily built index); nullptr otherwise.
+  template <class Make>
+  static auto Kept(std::string_view text, const void* key, Make&& make) -> decltype(make())* {
+    using Value = decltype(make());
+    TextScans* scans = current_;
+    if (scans == nullptr || !scans->isFor(text)) return nullptr;
+    auto it = scans->values_.find(key);
+    if (it == scans->values_.end()) it = scans->values_.emplace(key, std::any(make())).first;
+    return std::any_cast<Value>(&it->second);
+  }
+
  private:
   bool isFor(std::string_view text) const {
     return text.data() == text_.data() && text.size() == text_.size();
