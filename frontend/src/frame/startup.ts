@@ -5,6 +5,7 @@ import { switchLanguage, t } from "../services/i18n";
 import { registerEvents } from "../services/events";
 import { VIEW_MODULES } from "../views";
 import { checkVersion } from "../views/settings";
+import { wirePreviewPopup } from "../review/popup";
 import { wireAddTermToggles } from "./add_term";
 import { wireDragOverlay } from "./drag_overlay";
 import { wireFullscreen } from "./fullscreen";
@@ -37,6 +38,7 @@ function wireDom(): void {
   wireTooltip();
   wireFullscreen();
   wireAddTermToggles();
+  wirePreviewPopup();
   for (const view of VIEW_MODULES) {
     registerView(view);
     view.wire?.();

@@ -8,8 +8,8 @@ import {
   restoreView,
   roundTripView,
   templatesView,
-  textView,
 } from "./simple";
+import { textView } from "./text";
 import type { ViewModule } from "./view";
 
 export const VIEW_MODULES: readonly ViewModule[] = [

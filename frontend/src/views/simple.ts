@@ -2,7 +2,6 @@
 // table, titles, drop routing) and nothing more yet.
 import type { ViewModule } from "./view";
 
-export const textView: ViewModule = { ids: ["detect"] };
 export const restoreView: ViewModule = { ids: ["depseudo"], onFileDropped: () => {} };
 // A batch takes dropped files from "bulk-files-dropped"; its documents are not opened one by one.
 export const batchViews: ViewModule = { ids: ["bulk", "bulk-pseudo", "bulk-depseudo"], onFileDropped: () => {} };
