@@ -2,7 +2,12 @@
 // time per window inside ONNX Runtime's Run and outside it (encoding,
 // decoding, merging, post-processing, callbacks).
 //
-//   build/bin/bench_detect [--words 50000] [--hidden 768 --layers 24]
+//   build/bin/bench_detect [--words 50000] [--hidden 768 --layers 24] [--partial]
+//
+// --partial passes a partial-result callback as the App does (each partial
+// list turned into its event's JSON text), so that the partial results'
+// post-processing counts as time outside the runtime. Goal with --partial,
+// --hidden 768 --layers 24 and 50,000 words: under 5% outside.
 //
 // --hidden/--layers give the generated model work of a realistic size (that
 // many [tokens x hidden] x [hidden x hidden] products per window), so that
@@ -33,6 +38,13 @@ std::string legalText(int words) {
   return s;
 }
 
+bool flag(int argc, char** argv, const char* name) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], name) == 0) return true;
+  }
+  return false;
+}
+
 long arg(int argc, char** argv, const char* name, long def) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], name) == 0) return std::strtol(argv[i + 1], nullptr, 10);
@@ -55,15 +67,30 @@ int main(int argc, char** argv) {
   const pii::InferenceTimes before = pii::inferenceTimes();
   int windows = 0;
   auto t0 = std::chrono::steady_clock::now();
-  auto found = d->DetectWithProgress(text, [&](int, int total) { windows = total; });
-  const double totalMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  int partials = 0;
+  std::size_t eventBytes = 0;
+  pii::PartialFn partial;
+  if (flag(argc, argv, "--partial")) {
+    partial = [&](const std::vector<pii::Entity>& soFar) {
+      nlohmann::ordered_json event{{"gen", 1}, {"entities", pii::EntitiesToJson(soFar)}};
+      eventBytes += event.dump().size();
+      ++partials;
+    };
+  }
+  auto found = d->DetectWithEntityProgress(
+      text, [&](int, int total) { windows = total; }, partial);
+  const double totalMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   const pii::InferenceTimes after = pii::inferenceTimes();
 
   const long runs = static_cast<long>(after.Runs - before.Runs);
   const double insideMs = static_cast<double>(after.Nanoseconds - before.Nanoseconds) / 1e6;
   const double outsideMs = totalMs - insideMs;
-  std::printf("detect: %d words, %zu entities, %d windows (%ld model runs after halving), model hidden=%ld layers=%ld\n",
-              words, found.size(), windows, runs, hidden, layers);
+  std::printf(
+      "detect: %d words, %zu entities, %d windows (%ld model runs after halving), model hidden=%ld "
+      "layers=%ld\n",
+      words, found.size(), windows, runs, hidden, layers);
+  if (partial) std::printf("  %d partial results (%zu bytes of events)\n", partials, eventBytes);
   std::printf("  total %.1f ms; per window: inside ONNX Runtime %.3f ms, outside %.3f ms (%.1f%% outside)\n",
               totalMs, insideMs / windows, outsideMs / windows, 100.0 * outsideMs / totalMs);
   d->Close();

@@ -1,10 +1,12 @@
-// Rewriting a large DOCX against unpacking and re-packing it.
+// Saving a redacted DOCX against unpacking and re-packing it.
 //
-// Generates a package of about 5 MB (many pages of formatted text, pictures,
-// header, footer, comments), picks every twentieth word of its body as an
-// entity, and times RedactDOCXWithAncillaryEntities against `unzip` followed
-// by `zip -r` of the same package. Prints the median of several runs of each
-// and their ratio (goal: under 3).
+// Generates packages of about 1 MB and 5 MB (many pages of formatted text,
+// pictures, header, footer, comments), picks every twentieth word of the
+// body as an entity, and times what saving a reviewed document does: the
+// sweep for missed occurrences over the body text, then
+// RedactDOCXWithAncillaryEntities with the swept entities added; against
+// `unzip` followed by `zip -r` of the same package. Prints the median of
+// several runs of each and their ratio (goal: at most 3 at both sizes).
 //
 //   build/bin/bench_docx_rewrite [--runs N] [--keep DIR]
 #include <minizip/zip.h>
@@ -22,6 +24,7 @@
 
 #include "internal/docs/docx_rewrite.h"
 #include "internal/docs/docx_text.h"
+#include "internal/pii/anonymize.h"
 #include "internal/pii/entity.h"
 #include "internal/pii/words.h"
 
@@ -65,10 +68,11 @@ void addEntry(zipFile z, const std::string& name, const std::string& data) {
   zipCloseFileInZip(z);
 }
 
-void generate(const std::string& path) {
+// About `megabytes` MB of package: 1,600 paragraphs and 3.6 pictures per MB.
+void generate(const std::string& path, int megabytes) {
   std::mt19937 rng(42);
   std::string body;
-  for (int i = 0; i < 8000; ++i) {
+  for (int i = 0; i < 1600 * megabytes; ++i) {
     body += paragraph(rng, 12);
     if (i % 600 == 0) body += "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
   }
@@ -89,7 +93,7 @@ void generate(const std::string& path) {
   std::string rels =
       R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
   std::uniform_int_distribution<int> byte(0, 255);
-  for (int i = 1; i <= 18; ++i) {
+  for (int i = 1; i <= megabytes * 18 / 5; ++i) {
     std::string img(250000, '\0');
     for (char& c : img) c = static_cast<char>(byte(rng));  // pictures do not compress
     addEntry(z, "word/media/image" + std::to_string(i) + ".png", img);
@@ -131,6 +135,52 @@ int run(const std::string& cmd) {
   return rc;
 }
 
+// One size: returns the ratio of saving to unzip + zip.
+double benchSize(const fs::path& dir, int megabytes, int runs) {
+  std::string src = (dir / ("large-" + std::to_string(megabytes) + ".docx")).string();
+  generate(src, megabytes);
+
+  std::string text = ordavix::docs::extractDOCX(src);
+  std::vector<ordavix::pii::Entity> entities;
+  auto words = ordavix::pii::SplitWords(text);
+  for (std::size_t i = 0; i < words.size(); i += 20) {
+    entities.push_back({"person", words[i].Text, words[i].StartByte, words[i].EndByte, 1, "", ""});
+  }
+  std::vector<ordavix::pii::Entity> side{{"person", "Müller", 0, 0, 1, "", ""}};
+
+  std::vector<double> save, sweep, repack;
+  std::size_t swept = 0;
+  for (int i = 0; i < runs; ++i) {
+    std::string dst = (dir / "out.docx").string();
+    save.push_back(timeIt([&] {
+      std::vector<ordavix::pii::Entity> body = entities;
+      sweep.push_back(timeIt([&] {
+        std::vector<ordavix::pii::Entity> more = ordavix::pii::SweepMissedOccurrences(text, body);
+        swept = more.size();
+        body.insert(body.end(), more.begin(), more.end());
+      }));
+      ordavix::docs::RedactDOCXWithAncillaryEntities(src, dst, body, nullptr, side);
+    }));
+    fs::remove_all(dir / "unpacked");
+    fs::remove(dir / "repacked.zip");
+    repack.push_back(timeIt([&] {
+      run("unzip -q '" + src + "' -d '" + (dir / "unpacked").string() + "'");
+      run("cd '" + (dir / "unpacked").string() + "' && zip -q -r -X ../repacked.zip .");
+    }));
+  }
+  // The offset list's selection, which every rewrite starts with.
+  double pick = timeIt([&] { (void)ordavix::pii::PickNonOverlapping(entities); });
+  double r = median(save), u = median(repack);
+  std::printf("package: %.2f MB, body text %.2f MB, %zu entities, %zu swept\n", fs::file_size(src) / 1e6,
+              text.size() / 1e6, entities.size(), swept);
+  std::printf("  save (sweep + RedactDOCXWithAncillaryEntities): %.1f ms (median of %d)\n", r, runs);
+  std::printf("    of which SweepMissedOccurrences:              %.1f ms\n", median(sweep));
+  std::printf("    and PickNonOverlapping:                       %.1f ms\n", pick);
+  std::printf("  unzip + zip:                                    %.1f ms (median of %d)\n", u, runs);
+  std::printf("  ratio save / (unzip + zip): %.2f (goal: at most 3)\n", r / u);
+  return r / u;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,38 +197,7 @@ int main(int argc, char** argv) {
   if (mkdtemp(tmpl) == nullptr) return 1;
   fs::path dir = keep.empty() ? fs::path(tmpl) : fs::path(keep);
   fs::create_directories(dir);
-  std::string src = (dir / "large.docx").string();
-  generate(src);
-
-  std::string text = ordavix::docs::extractDOCX(src);
-  std::vector<ordavix::pii::Entity> entities;
-  auto words = ordavix::pii::SplitWords(text);
-  for (std::size_t i = 0; i < words.size(); i += 20) {
-    entities.push_back({"person", words[i].Text, words[i].StartByte, words[i].EndByte, 1, "", ""});
-  }
-  std::vector<ordavix::pii::Entity> side{{"person", "Müller", 0, 0, 1, "", ""}};
-
-  std::vector<double> rewrite, repack;
-  for (int i = 0; i < runs; ++i) {
-    std::string dst = (dir / "out.docx").string();
-    rewrite.push_back(
-        timeIt([&] { ordavix::docs::RedactDOCXWithAncillaryEntities(src, dst, entities, nullptr, side); }));
-    fs::remove_all(dir / "unpacked");
-    fs::remove(dir / "repacked.zip");
-    repack.push_back(timeIt([&] {
-      run("unzip -q '" + src + "' -d '" + (dir / "unpacked").string() + "'");
-      run("cd '" + (dir / "unpacked").string() + "' && zip -q -r -X ../repacked.zip .");
-    }));
-  }
-  // The offset list's selection, which every rewrite starts with.
-  double pick = timeIt([&] { (void)ordavix::pii::PickNonOverlapping(entities); });
-  double r = median(rewrite), u = median(repack);
-  std::printf("package: %.2f MB, body text %.2f MB, %zu entities\n", fs::file_size(src) / 1e6,
-              text.size() / 1e6, entities.size());
-  std::printf("rewrite (RedactDOCXWithAncillaryEntities): %.1f ms (median of %d)\n", r, runs);
-  std::printf("  of which PickNonOverlapping:             %.1f ms\n", pick);
-  std::printf("unzip + zip:                               %.1f ms (median of %d)\n", u, runs);
-  std::printf("ratio rewrite / (unzip + zip): %.2f (goal: under 3)\n", r / u);
+  for (int mb : {1, 5}) benchSize(dir, mb, runs);
   if (keep.empty()) fs::remove_all(dir);
   return 0;
 }

@@ -1,8 +1,7 @@
 // The post-processing with no model over 1 MB of mixed legal text in four
 // languages: every rule step, the filter and expansion, as `ordavix-probe
 // rules --round` runs them. Prints the one-time table build, the best of
-// several runs of the whole order, and the share of the place, category,
-// quoted-name, number, keyword, title and expansion rules on that text.
+// several runs of the whole order, and the time of every step on that text.
 //
 //   build/bin/bench_rules [--mb 1] [--runs 3] [--lang unknown] [--write FILE]
 //
@@ -20,8 +19,8 @@
 
 #include "bench/mixed_legal_text.h"
 #include "internal/pii/post_process.h"
-#include "internal/pii/rules/steps.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/steps.h"
 
 namespace {
 
@@ -68,29 +67,51 @@ int main(int argc, char** argv) {
   std::vector<pii::Entity> result;
   // The first run also builds the gazetteer searches; count it separately.
   const double firstMs = bestMs(1, [&] { result = pii::postProcessEntities(text, {{}}, {0}, false, run); });
-  const double wholeMs = bestMs(runs, [&] { result = pii::postProcessEntities(text, {{}}, {0}, false, run); });
+  const double wholeMs =
+      bestMs(runs, [&] { result = pii::postProcessEntities(text, {{}}, {0}, false, run); });
 
-  std::printf("text %zu bytes, lang %s; rule tables built once in %.1f ms\n", text.size(), lang.c_str(), tablesMs);
-  std::printf("post-processing, all steps: first run %.1f ms, best of %d runs %.1f ms, %zu entities\n", firstMs, runs,
-              wholeMs, result.size());
+  std::printf("text %zu bytes, lang %s; rule tables built once in %.1f ms\n", text.size(), lang.c_str(),
+              tablesMs);
+  std::printf("post-processing, all steps: first run %.1f ms, best of %d runs %.1f ms, %zu entities\n",
+              firstMs, runs, wholeMs, result.size());
 
-  // The detectors of this family over the final list (the lists they meet in
-  // the order are a little shorter, so these are upper bounds).
+  // Every step of the order over the final list (the lists they meet in the
+  // order are a little shorter, so these are upper bounds), in order.
+  auto added = [&](pii::MergeResult (*step)(std::string_view, const std::vector<pii::Entity>&)) {
+    return step(text, result).Added.size();
+  };
   struct Step {
     const char* name;
     std::function<std::size_t()> run;
   } steps[] = {
+      {"FilterFalsePositivesWithLang",
+       [&] { return result.size() - pii::FilterFalsePositivesWithLang(result, text, lang).size(); }},
       {"DetectKeywordEntities", [&] { return pii::DetectKeywordEntities(text, {}).Added.size(); }},
       {"DetectTitledPersonsWithLang",
        [&] { return pii::DetectTitledPersonsWithLang(text, result, lang).Added.size(); }},
+      {"DetectReferenceNumbers", [&] { return added(pii::DetectReferenceNumbers); }},
+      {"DetectCurrencyAmounts", [&] { return added(pii::DetectCurrencyAmounts); }},
+      {"DetectDates", [&] { return added(pii::DetectDates); }},
+      {"DetectCityBeforeDate", [&] { return pii::DetectCityBeforeDate(text, result).size(); }},
+      {"DetectEmails", [&] { return added(pii::DetectEmails); }},
+      {"DetectPINs", [&] { return added(pii::DetectPINs); }},
       {"DetectNumbers", [&] { return pii::DetectNumbers(text, result).size(); }},
+      {"DetectAddresses", [&] { return added(pii::DetectAddresses); }},
+      {"ExpandAddressEntities", [&] { return pii::ExpandAddressEntities(text, result).size(); }},
       {"DetectSwissPlaces", [&] { return pii::DetectSwissPlaces(text, result).size(); }},
       {"DetectCountries", [&] { return pii::DetectCountries(text, result).size(); }},
       {"DetectGlobalCities", [&] { return pii::DetectGlobalCities(text, result).size(); }},
       {"DetectCompoundPlaces", [&] { return pii::DetectCompoundPlaces(text, result).size(); }},
+      {"DetectCompaniesBySuffix", [&] { return pii::DetectCompaniesBySuffix(text, result).size(); }},
+      {"DetectSwissOrgs", [&] { return pii::DetectSwissOrgs(text, result).size(); }},
+      {"DetectUSFederalOrgs", [&] { return pii::DetectUSFederalOrgs(text, result).size(); }},
+      {"DetectCompoundCourts", [&] { return pii::DetectCompoundCourts(text, result).size(); }},
+      {"DetectUSCourts", [&] { return pii::DetectUSCourts(text, result).size(); }},
       {"DetectReligions", [&] { return pii::DetectReligions(text, result).size(); }},
       {"DetectSexualOrientation", [&] { return pii::DetectSexualOrientation(text, result).size(); }},
       {"DetectSwissPlates", [&] { return pii::DetectSwissPlates(text, result).size(); }},
+      {"DetectURLs", [&] { return added(pii::DetectURLs); }},
+      {"DetectIPs", [&] { return added(pii::DetectIPs); }},
       {"DetectQuotedNames", [&] { return pii::DetectQuotedNames(text, result).size(); }},
       {"ExpandEntities", [&] { return pii::ExpandEntities(result, text).size() - result.size(); }},
   };
@@ -101,7 +122,7 @@ int main(int argc, char** argv) {
     sum += ms;
     std::printf("  %-28s %8.2f ms  %7zu found\n", s.name, ms, n);
   }
-  std::printf("  these rules together           %8.2f ms\n", sum);
+  std::printf("  all steps together             %8.2f ms\n", sum);
   // The first run of a process also builds RE2's lazy automata and the
   // rules' shared searches; later runs (a detection's partial results) do not.
   std::printf("goal: all steps under 1000 ms per MB on one core: warm %s, first run %s\n",

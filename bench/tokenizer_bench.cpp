@@ -8,8 +8,9 @@
 // German, French, Italian) with punctuation, numbers and accents, cut into
 // windows of about 1 KB, one per line; both engines encode every window with
 // special tokens; then every word of a tenth of the text is encoded alone
-// without special tokens, as the span model does. The reference runs
-// through node (scripts/npm), on one thread.
+// without special tokens, as the span model does; and the whole text is
+// encoded in one piece. The reference runs through node (scripts/npm), on
+// one thread.
 #include <unistd.h>
 
 #include <chrono>
@@ -18,12 +19,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "lexwire-src/lexwire/lexwire.h"
 #include "lexwire-src/tokenizer/tokenizer.h"
@@ -60,13 +61,14 @@ std::vector<std::string> Words(const char* path, size_t max) {
 
 std::vector<std::vector<std::string>> Languages() {
   std::vector<std::vector<std::string>> langs;
-  for (const char* p : {"/usr/share/dict/american-english", "/usr/share/dict/ngerman", "/usr/share/dict/french",
-                        "/usr/share/dict/italian"}) {
+  for (const char* p : {"/usr/share/dict/american-english", "/usr/share/dict/ngerman",
+                        "/usr/share/dict/french", "/usr/share/dict/italian"}) {
     auto w = Words(p, 20000);
     if (!w.empty()) langs.push_back(std::move(w));
   }
   if (langs.empty()) {
-    langs.push_back({"the", "court", "decided", "Müller", "straße", "l’avocat", "perché", "società", "über", "été"});
+    langs.push_back(
+        {"the", "court", "decided", "Müller", "straße", "l’avocat", "perché", "società", "über", "été"});
   }
   return langs;
 }
@@ -116,12 +118,25 @@ double OurSeconds(const std::string& tokenizer, const std::string& text, size_t*
     size_t n = 0;
     auto t0 = std::chrono::steady_clock::now();
     for (auto l : lines) {
-      n += t.EncodeWithOptions(l, true, {WithReturnOffsets(), WithReturnAttentionMask(), WithReturnSpecialTokensMask()})
+      n += t.EncodeWithOptions(
+                l, true, {WithReturnOffsets(), WithReturnAttentionMask(), WithReturnSpecialTokensMask()})
                .IDs.size();
     }
     auto t1 = std::chrono::steady_clock::now();
     best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
     *tokens = n;
+  }
+  return best;
+}
+
+// The whole text encoded in one piece, with special tokens.
+double OurWholeSeconds(const std::string& tokenizer, const std::string& text, size_t* tokens) {
+  auto t = ordavix::lexwire::Tokenizer::FromFile(tokenizer);
+  double best = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    auto t0 = std::chrono::steady_clock::now();
+    *tokens = t.Encode(text, true).ids.size();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   return best;
 }
@@ -167,6 +182,20 @@ std::string Run(const std::string& cmd) {
   return out;
 }
 
+// The reference on one thread over a file (env: its mode switches).
+struct ReferenceTime {
+  double seconds;
+  size_t tokens;
+};
+std::optional<ReferenceTime> ReferenceRun(const std::string& src, const std::string& env,
+                                          const std::string& tokenizer, const std::string& file) {
+  std::string out = Run("TOKENIZERS_PARALLELISM=false RAYON_NUM_THREADS=1 " + env + " node '" + src +
+                        "/bench/tokenizer_reference_bench.js' '" + tokenizer + "' '" + file + "'");
+  if (out.empty()) return std::nullopt;
+  json r = json::parse(out);
+  return ReferenceTime{r["seconds"].get<double>(), r["tokens"].get<size_t>()};
+}
+
 // A tokenizer.json like the span fixture with a vocabulary of `pieces` pieces
 // made from the word lists (whole words, prefixes and suffixes).
 std::string MakeBigVocabulary(const std::string& base, size_t pieces) {
@@ -179,15 +208,18 @@ std::string MakeBigVocabulary(const std::string& base, size_t pieces) {
   Rng r;
   auto add = [&](std::string p) {
     if (vocab.size() >= pieces || p.empty() || !seen.insert(p).second) return;
-    double score = -2.0 - static_cast<double>(r.next()) / 4294967296.0 * 14.0 - 1e-9 * static_cast<double>(r.next());
+    double score =
+        -2.0 - static_cast<double>(r.next()) / 4294967296.0 * 14.0 - 1e-9 * static_cast<double>(r.next());
     vocab.push_back({std::move(p), score});
   };
   for (size_t round = 0; vocab.size() < pieces && round < 64; ++round) {
     for (const auto& words : langs) {
       for (const auto& w : words) {
         if (vocab.size() >= pieces) break;
-        if (round == 0) add("\xE2\x96\x81" + w);
-        else if (round == 1) add(w);
+        if (round == 0)
+          add("\xE2\x96\x81" + w);
+        else if (round == 1)
+          add(w);
         else if (w.size() > round) {
           // cut only between characters
           size_t cut = w.size() - round + 1, from = round - 1;
@@ -239,9 +271,10 @@ void MeasureLoad(const std::string& self, const std::string& path) {
     return;
   }
   double fileMb = static_cast<double>(fs::file_size(path)) / 1048576.0;
-  std::printf("load %u-piece vocabulary: file %.2f MB, kept %.2f MB (%.2fx the file), peak while loading %.2f MB "
-              "(%.2fx, the file's text included)\n",
-              vocab, fileMb, kept / 1024.0, kept / 1024.0 / fileMb, peak / 1024.0, peak / 1024.0 / fileMb);
+  std::printf(
+      "load %u-piece vocabulary: file %.2f MB, kept %.2f MB (%.2fx the file), peak while loading %.2f MB "
+      "(%.2fx, the file's text included)\n",
+      vocab, fileMb, kept / 1024.0, kept / 1024.0 / fileMb, peak / 1024.0, peak / 1024.0 / fileMb);
 }
 
 }  // namespace
@@ -265,8 +298,9 @@ int main(int argc, char** argv) {
   std::printf("text: %.2f MB in %zu windows\n", mb, Lines(text).size());
   std::printf("ours:      %.3f s  %.2f MB/s  %zu tokens\n", ours, mb / ours, ourTokens);
   if (reference) {
-    std::string out = Run("TOKENIZERS_PARALLELISM=false RAYON_NUM_THREADS=1 node '" + src +
-                          "/bench/tokenizer_reference_bench.js' '" + tokenizer + "' '" + textFile.string() + "'");
+    std::string out =
+        Run("TOKENIZERS_PARALLELISM=false RAYON_NUM_THREADS=1 node '" + src +
+            "/bench/tokenizer_reference_bench.js' '" + tokenizer + "' '" + textFile.string() + "'");
     if (out.empty()) {
       std::printf("reference: did not run (node and scripts/npm needed)\n");
     } else {
@@ -274,6 +308,18 @@ int main(int argc, char** argv) {
       double ref = r["seconds"].get<double>();
       std::printf("reference: %.3f s  %.2f MB/s  %zu tokens\n", ref, mb / ref, r["tokens"].get<size_t>());
       std::printf("ratio ours/reference throughput: %.2f\n", ref / ours);
+    }
+  }
+
+  // The whole text in one piece (goal: at least as fast as the reference).
+  size_t wholeTokens = 0;
+  double oursWhole = OurWholeSeconds(tokenizer, text, &wholeTokens);
+  std::printf("whole text in one piece: %.2f MB\n", mb);
+  std::printf("ours:      %.3f s  %.2f MB/s  %zu tokens\n", oursWhole, mb / oursWhole, wholeTokens);
+  if (reference) {
+    if (auto ref = ReferenceRun(src, "ORDAVIX_WHOLE=1", tokenizer, textFile.string())) {
+      std::printf("reference: %.3f s  %.2f MB/s  %zu tokens\n", ref->seconds, mb / ref->seconds, ref->tokens);
+      std::printf("ratio ours/reference throughput: %.2f (goal: at least 1)\n", ref->seconds / oursWhole);
     }
   }
 
@@ -287,21 +333,22 @@ int main(int argc, char** argv) {
   size_t wordTokens = 0;
   double oursWords = OurWordSeconds(tokenizer, words, &wordTokens);
   std::printf("words alone: %zu words\n", words.size());
-  std::printf("ours:      %.3f s  %.0f words/s  %zu tokens\n", oursWords, words.size() / oursWords, wordTokens);
+  std::printf("ours:      %.3f s  %.0f words/s  %zu tokens\n", oursWords, words.size() / oursWords,
+              wordTokens);
   if (reference) {
-    std::string out = Run("TOKENIZERS_PARALLELISM=false RAYON_NUM_THREADS=1 ORDAVIX_NO_SPECIALS=1 node '" + src +
-                          "/bench/tokenizer_reference_bench.js' '" + tokenizer + "' '" + wordFile.string() + "'");
-    if (!out.empty()) {
-      json r = json::parse(out);
-      double ref = r["seconds"].get<double>();
-      std::printf("reference: %.3f s  %.0f words/s  %zu tokens\n", ref, words.size() / ref, r["tokens"].get<size_t>());
-      std::printf("ratio ours/reference throughput: %.2f\n", ref / oursWords);
+    if (auto ref = ReferenceRun(src, "ORDAVIX_NO_SPECIALS=1", tokenizer, wordFile.string())) {
+      std::printf("reference: %.3f s  %.0f words/s  %zu tokens\n", ref->seconds, words.size() / ref->seconds,
+                  ref->tokens);
+      std::printf("ratio ours/reference throughput: %.2f\n", ref->seconds / oursWords);
     }
   }
 
   fs::path big = dir / "tokenizer-250k.json";
   std::ofstream(big, std::ios::binary) << MakeBigVocabulary(tokenizer, 250000);
   MeasureLoad(fs::canonical("/proc/self/exe").string(), big.string());
-  if (std::getenv("ORDAVIX_BENCH_KEEP")) std::printf("kept %s\n", dir.c_str()); else fs::remove_all(dir);
+  if (std::getenv("ORDAVIX_BENCH_KEEP"))
+    std::printf("kept %s\n", dir.c_str());
+  else
+    fs::remove_all(dir);
   return 0;
 }

@@ -11,11 +11,10 @@ namespace {
 
 // Built during static initialisation, read-only afterwards.
 const std::set<std::string, std::less<>> kImageExtensions = {".png", ".jpg",  ".jpeg",
-                                                              ".tif", ".tiff", ".bmp"};
+                                                             ".tif", ".tiff", ".bmp"};
 
 // No OCR in this build: the hook stays empty, so images and scans are refused.
 const OCRHook kOCRHook;
-
 
 Error unsupported(std::string suffix) {
   return Error(ErrUnsupportedFormat.message() + ": " + suffix, kUnsupportedFormat);
@@ -32,11 +31,11 @@ std::string extOf(std::string_view path) {
   return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
 }
 
-std::string ExtractText(const std::string& path) {
+std::string ExtractText(const std::string& path, std::vector<PDFPage>* pages) {
   std::string ext = unicode::LowerSimple(extOf(path));
   if (ext == ".pdf") {
     try {
-      return extractPDF(path);
+      return extractPDF(path, pages);
     } catch (const Error& e) {
       if (e.Is(kNoTextLayer) && kOCRHook) return kOCRHook(path);
       throw;

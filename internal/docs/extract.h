@@ -14,8 +14,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "internal/base/error.h"
+#include "internal/docs/pdf_text.h"
 
 namespace ordavix::docs {
 
@@ -39,6 +41,8 @@ std::string extOf(std::string_view path);
 // ".pdf": extractPDF; ".docx": extractDOCX; an image extension fails with
 // "unsupported document format: \".jpg\" requires OCR, which is not available
 // in this build"; anything else with "unsupported document format: \".bak\"".
-std::string ExtractText(const std::string& path);
+// With `pages`, a PDF's page texts from the same reading are stored there
+// (left empty for any other format).
+std::string ExtractText(const std::string& path, std::vector<PDFPage>* pages = nullptr);
 
 }  // namespace ordavix::docs

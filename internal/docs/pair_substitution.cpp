@@ -26,37 +26,27 @@ struct edit {
   std::string_view insert;
 };
 
-// Where an original may be accepted, by the matching's boundary rule: only an
-// edge of the original that is itself a word character needs a boundary, so
-// "Ann" stays out of "Annual" while "+41 79" still matches in "Tel+41 79".
-struct Boundaries {
-  Boundaries(std::string_view orig, PairMatching matching)
-      : startsWord(matching == PairMatching::WholeWords && pii::wordCharAt(orig, 0)),
-        endsWord(matching == PairMatching::WholeWords && pii::wordCharBefore(orig, orig.size())) {}
-  bool accept(std::string_view subject, std::size_t at, std::size_t end) const {
-    return !(startsWord && pii::wordCharBefore(subject, at)) && !(endsWord && !pii::wordEndsAt(subject, end));
-  }
-  bool startsWord, endsWord;
-};
-
 // Occurrences of the pairs' originals in the subject, in acceptance order:
 // pairs in order, each searched from the start; an occurrence that touches
-// bytes claimed by an earlier one is skipped.
-std::vector<match> findMatches(std::string_view subject, const std::vector<ancillaryPair>& pairs,
-                               PairMatching matching) {
+// bytes claimed by an earlier one is skipped. Every occurrence of every
+// original comes from the finder's one pass; each pair then takes them as
+// its own forward search would meet them.
+std::vector<match> findMatches(std::string_view subject, const PairFinder& finder, PairMatching matching) {
   std::vector<match> found;
+  const std::vector<ancillaryPair>& pairs = finder.pairs();
   if (subject.empty() || pairs.empty()) return found;
-  const std::string folded = asciiLower(subject);
+  const pii::Occurrences occ = finder.occurrences(asciiLower(subject));
+  if (occ.empty()) return found;
   std::vector<uint8_t> claimed(subject.size(), 0);
-  for (const ancillaryPair& pair : pairs) {
-    const std::string needle = asciiLower(pair.orig);
-    if (needle.empty()) continue;
-    const Boundaries edges(pair.orig, matching);
+  for (std::size_t n = 0; n < pairs.size(); ++n) {
+    if (occ.of(n).empty()) continue;
+    const ancillaryPair& pair = pairs[n];
+    const std::size_t length = pair.orig.size();
+    const Boundaries edges = finder.boundaries(n, matching);
     std::size_t pos = 0;
-    while (true) {
-      std::size_t at = folded.find(needle, pos);
-      if (at == std::string::npos) break;
-      std::size_t end = at + needle.size();
+    for (std::size_t at : occ.of(n)) {
+      if (at < pos) continue;
+      std::size_t end = at + length;
       if (!edges.accept(subject, at, end)) {
         pos = at + 1;  // a whole-word occurrence may still start inside this one
         continue;
@@ -72,6 +62,13 @@ std::vector<match> findMatches(std::string_view subject, const std::vector<ancil
     }
   }
   return found;
+}
+
+std::vector<std::string> foldedOriginals(const std::vector<ancillaryPair>& pairs) {
+  std::vector<std::string> out;
+  out.reserve(pairs.size());
+  for (const ancillaryPair& p : pairs) out.push_back(asciiLower(p.orig));
+  return out;
 }
 
 // Copies raw content with each edit's decoded span replaced by its escaped insert.
@@ -120,6 +117,18 @@ std::string asciiLower(std::string_view s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
+}
+
+PairFinder::PairFinder(std::vector<ancillaryPair> pairs)
+    : pairs_(std::move(pairs)), search_(foldedOriginals(pairs_)) {
+  wordEdges_.reserve(pairs_.size());
+  for (const ancillaryPair& p : pairs_) {
+    wordEdges_.emplace_back(pii::wordCharAt(p.orig, 0), pii::wordCharBefore(p.orig, p.orig.size()));
+  }
+}
+
+pii::Occurrences PairFinder::occurrences(std::string_view foldedSubject) const {
+  return search_.FindOverlapping(foldedSubject);
 }
 
 int64_t clampToRange(int64_t value, int64_t low, int64_t high) {
@@ -254,6 +263,12 @@ std::vector<ancillaryPair> withVariants(const std::vector<ancillaryPair>& pairs,
 std::string substituteAcrossRanges(std::string_view part, const std::vector<textRange>& ranges,
                                    const std::vector<ancillaryPair>& pairs, PairMatching matching) {
   if (ranges.empty() || pairs.empty()) return std::string(part);
+  return substituteAcrossRanges(part, ranges, PairFinder(pairs), matching);
+}
+
+std::string substituteAcrossRanges(std::string_view part, const std::vector<textRange>& ranges,
+                                   const PairFinder& finder, PairMatching matching) {
+  if (ranges.empty() || finder.pairs().empty()) return std::string(part);
   std::string joined;
   std::vector<int64_t> lengths;
   lengths.reserve(ranges.size());
@@ -267,7 +282,7 @@ std::string substituteAcrossRanges(std::string_view part, const std::vector<text
     lengths.push_back(static_cast<int64_t>(decoded.size()));
     joined.append(decoded);
   }
-  std::vector<match> matches = findMatches(joined, pairs, matching);
+  std::vector<match> matches = findMatches(joined, finder, matching);
   if (matches.empty()) return std::string(part);
   std::vector<int64_t> ends(ranges.size());  // logical end of each range's content, non-decreasing
   for (std::size_t k = 0; k < ranges.size(); ++k) ends[k] = ranges[k].textStart + lengths[k];
@@ -309,8 +324,13 @@ std::string substituteAcrossRanges(std::string_view part, const std::vector<text
 
 std::string replaceInDecoded(std::string_view text, const std::vector<ancillaryPair>& pairs,
                              PairMatching matching) {
+  if (text.empty() || pairs.empty()) return std::string(text);
+  return replaceInDecoded(text, PairFinder(pairs), matching);
+}
+
+std::string replaceInDecoded(std::string_view text, const PairFinder& finder, PairMatching matching) {
   if (text.empty()) return std::string(text);
-  std::vector<match> matches = findMatches(text, pairs, matching);
+  std::vector<match> matches = findMatches(text, finder, matching);
   if (matches.empty()) return std::string(text);
   std::stable_sort(matches.begin(), matches.end(),
                    [](const match& a, const match& b) { return a.start < b.start; });
@@ -352,13 +372,19 @@ std::string editRangeContents(std::string_view part, const std::vector<textRange
 std::string substituteInRanges(std::string_view part, const std::vector<textRange>& ranges,
                                const std::vector<ancillaryPair>& pairs, PairMatching matching) {
   if (ranges.empty() || pairs.empty()) return std::string(part);
+  const PairFinder finder(pairs);
   return editRangeContents(part, ranges, [&](const std::string& decoded, std::string_view) {
-    return replaceInDecoded(decoded, pairs, matching);
+    return replaceInDecoded(decoded, finder, matching);
   });
 }
 
 std::string replaceInInstruction(std::string_view instruction, const std::vector<ancillaryPair>& pairs,
                                  PairMatching matching, bool keepKeyword) {
+  return replaceInInstruction(instruction, PairFinder(pairs), matching, keepKeyword);
+}
+
+std::string replaceInInstruction(std::string_view instruction, const PairFinder& pairs, PairMatching matching,
+                                 bool keepKeyword) {
   if (!keepKeyword) return replaceInDecoded(instruction, pairs, matching);
   std::size_t start = instruction.find_first_not_of(kInstructionBlanks);
   if (start == std::string_view::npos) return std::string(instruction);
@@ -371,13 +397,14 @@ std::string replaceInInstruction(std::string_view instruction, const std::vector
 std::string substituteInInstructions(std::string_view part, const std::vector<textRange>& ranges,
                                      const std::vector<ancillaryPair>& pairs, PairMatching matching) {
   if (ranges.empty() || pairs.empty()) return std::string(part);
+  const PairFinder finder(pairs);
   bool keywordSeen = false;
   return editRangeContents(part, ranges, [&](const std::string& decoded, std::string_view before) {
     if (holdsFieldBegin(before)) keywordSeen = false;
     // The keyword stands in the first piece of an instruction that is not blank.
     bool keepKeyword = !keywordSeen && decoded.find_first_not_of(kInstructionBlanks) != std::string::npos;
     if (keepKeyword) keywordSeen = true;
-    return replaceInInstruction(decoded, pairs, matching, keepKeyword);
+    return replaceInInstruction(decoded, finder, matching, keepKeyword);
   });
 }
 
@@ -385,9 +412,13 @@ std::string rewriteAncillaryXML(std::string_view part, const std::vector<pii::En
                                 const ReplacementFunc& replacement, PairMatching matching) {
   std::vector<ancillaryPair> pairs = buildAncillaryPairs(entities, replacement);
   if (pairs.empty()) return std::string(part);
-  std::string across = substituteAcrossRanges(part, findTextRanges(part), pairs, matching);
+  const PairFinder finder(pairs);
+  std::string across = substituteAcrossRanges(part, findTextRanges(part), finder, matching);
   static const std::set<std::string, std::less<>> kDeleted{"delText"}, kInstructions{"instrText"};
-  std::string deleted = substituteInRanges(across, findElementTextRanges(across, kDeleted), pairs, matching);
+  std::string deleted = editRangeContents(across, findElementTextRanges(across, kDeleted),
+                                          [&](const std::string& decoded, std::string_view) {
+                                            return replaceInDecoded(decoded, finder, matching);
+                                          });
   return substituteInInstructions(deleted, findElementTextRanges(deleted, kInstructions),
                                   withVariants(pairs, false), matching);
 }

@@ -29,6 +29,7 @@
 #include "internal/docs/replacement.h"
 #include "internal/docs/text_runs.h"
 #include "internal/pii/entity.h"
+#include "internal/pii/rules/gazetteer_search.h"
 
 namespace ordavix::docs {
 
@@ -46,6 +47,42 @@ enum class PairMatching {
                // follow ("Anna Meiers Akte") and stays after the replacement
 };
 
+// Where an original may be accepted, by the matching's boundary rule: only an
+// edge of the original that is itself a word character needs a boundary, so
+// "Ann" stays out of "Annual" while "+41 79" still matches in "Tel+41 79".
+struct Boundaries {
+  Boundaries(std::string_view orig, PairMatching matching)
+      : Boundaries(pii::wordCharAt(orig, 0), pii::wordCharBefore(orig, orig.size()), matching) {}
+  // From whether the original starts and ends with a word character.
+  Boundaries(bool origStartsWord, bool origEndsWord, PairMatching matching)
+      : startsWord(matching == PairMatching::WholeWords && origStartsWord),
+        endsWord(matching == PairMatching::WholeWords && origEndsWord) {}
+  bool accept(std::string_view subject, std::size_t at, std::size_t end) const {
+    return !(startsWord && pii::wordCharBefore(subject, at)) && !(endsWord && !pii::wordEndsAt(subject, end));
+  }
+  bool startsWord, endsWord;
+};
+
+// The originals of a list of pairs searched together: one pass over a
+// subject finds every occurrence of every original (ASCII letters folded).
+// Built once for many subjects; keeps its own copy of the pairs.
+class PairFinder {
+ public:
+  explicit PairFinder(std::vector<ancillaryPair> pairs);
+  const std::vector<ancillaryPair>& pairs() const { return pairs_; }
+  // Every occurrence of each pair's folded original in the folded subject,
+  // overlapping ones included, by pair.
+  pii::Occurrences occurrences(std::string_view foldedSubject) const;
+  // Where pair n's original may be accepted under `matching`.
+  Boundaries boundaries(std::size_t n, PairMatching matching) const {
+    return Boundaries(wordEdges_[n].first, wordEdges_[n].second, matching);
+  }
+
+ private:
+  std::vector<ancillaryPair> pairs_;
+  std::vector<std::pair<bool, bool>> wordEdges_;  // per pair: starts, ends with a word character
+  pii::GazetteerSearch search_;
+};
 // One pair per distinct trimmed text (first entity wins) whose replacement
 // differs from it; longest original first, equal lengths in list order.
 std::vector<ancillaryPair> buildAncillaryPairs(const std::vector<pii::Entity>& entities,
@@ -57,6 +94,8 @@ std::vector<ancillaryPair> buildAncillaryPairs(const std::vector<pii::Entity>& e
 std::string substituteAcrossRanges(std::string_view part, const std::vector<textRange>& ranges,
                                    const std::vector<ancillaryPair>& pairs,
                                    PairMatching matching = PairMatching::Anywhere);
+std::string substituteAcrossRanges(std::string_view part, const std::vector<textRange>& ranges,
+                                   const PairFinder& finder, PairMatching matching);
 
 // Copies the part with each range's decoded content passed through edit,
 // which also sees the markup between the previous range and this one; a
@@ -74,6 +113,7 @@ std::string substituteInRanges(std::string_view part, const std::vector<textRang
 // Substitution in one decoded text.
 std::string replaceInDecoded(std::string_view text, const std::vector<ancillaryPair>& pairs,
                              PairMatching matching = PairMatching::Anywhere);
+std::string replaceInDecoded(std::string_view text, const PairFinder& finder, PairMatching matching);
 
 // Substitution inside field instructions ("instrText" ranges): as
 // substituteInRanges, but the field's keyword (PAGE, HYPERLINK, MERGEFIELD,
@@ -84,6 +124,8 @@ std::string substituteInInstructions(std::string_view part, const std::vector<te
                                      PairMatching matching = PairMatching::Anywhere);
 // One decoded instruction; with keepKeyword its first word stays as it is.
 std::string replaceInInstruction(std::string_view instruction, const std::vector<ancillaryPair>& pairs,
+                                 PairMatching matching, bool keepKeyword);
+std::string replaceInInstruction(std::string_view instruction, const PairFinder& finder,
                                  PairMatching matching, bool keepKeyword);
 
 // The whole substitution for one part: across its text elements, then inside

@@ -91,14 +91,15 @@ std::vector<PDFPage> extractPDFPages(const std::string& path, PdfReadStats* stat
 
 std::vector<PDFPage> ExtractPDFPages(const std::string& path) { return extractPDFPages(path); }
 
-std::string extractPDF(const std::string& path) {
-  auto pages = extractPDFPages(path);
+std::string extractPDF(const std::string& path, std::vector<PDFPage>* pagesOut) {
+  std::vector<PDFPage> pages = extractPDFPages(path);
   if (pages.empty()) throw Error::Wrap("pdf " + path, ErrNoTextLayer);
   std::string text;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     if (i > 0) text += '\n';
     text += pages[i].Text;
   }
+  if (pagesOut != nullptr) *pagesOut = std::move(pages);
   return text;
 }
 

@@ -32,6 +32,7 @@ struct PDFPage {
 std::vector<PDFPage> extractPDFPages(const std::string& path, PdfReadStats* stats = nullptr);
 // The exported form, for the App operation that returns the pages unchanged.
 std::vector<PDFPage> ExtractPDFPages(const std::string& path);
-std::string extractPDF(const std::string& path);
+// The page texts joined by "\n", from one reading; with `pages`, the pages too.
+std::string extractPDF(const std::string& path, std::vector<PDFPage>* pages = nullptr);
 
 }  // namespace ordavix::docs

@@ -1,6 +1,7 @@
 #include "internal/docs/place_substitution.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 #include "internal/base/unicode.h"
@@ -21,17 +22,49 @@ PlaceCandidates::PlaceCandidates(const std::vector<pii::Entity>& pairSource) {
     }
     candidates_[it->second].entities.push_back(&e);
   }
+  buildSearch();
+}
+
+// Every spelling of every candidate, folded, in one search.
+void PlaceCandidates::buildSearch() {
+  std::vector<std::string> folded;
+  for (std::size_t i = 0; i < candidates_.size(); ++i) {
+    for (const std::string& s : candidates_[i].spellings) {
+      folded.push_back(asciiLower(s));
+      spellings_.push_back({i, &s, pii::wordCharAt(s, 0), pii::wordCharBefore(s, s.size())});
+    }
+  }
+  search_ = std::make_unique<pii::GazetteerSearch>(std::move(folded));
+}
+
+template <class OnFound>
+void PlaceCandidates::forEachOccurring(std::string_view subject, PairMatching matching,
+                                       OnFound onFound) const {
+  if (subject.empty() || spellings_.empty()) return;
+  const pii::Occurrences occ = search_->FindOverlapping(asciiLower(subject));
+  if (occ.empty()) return;
+  for (std::size_t n = 0; n < spellings_.size(); ++n) {
+    const Spelling& spelling = spellings_[n];
+    if (occ.of(n).empty() || !onFound(spelling.candidate, true)) continue;  // absent, or already known
+    const std::string& s = *spelling.text;
+    const Boundaries edges(spelling.startsWord, spelling.endsWord, matching);
+    for (std::size_t at : occ.of(n)) {
+      if (edges.accept(subject, at, at + s.size())) {
+        if (!onFound(spelling.candidate, false)) return;
+        break;
+      }
+    }
+  }
 }
 
 bool PlaceCandidates::anyIn(std::string_view subject) const {
-  if (subject.empty()) return false;
-  const std::string folded = asciiLower(subject);
-  for (const Candidate& c : candidates_) {
-    for (const std::string& s : c.spellings) {
-      if (containsOriginal(subject, folded, s, PairMatching::Anywhere)) return true;
-    }
-  }
-  return false;
+  bool any = false;
+  forEachOccurring(subject, PairMatching::Anywhere, [&](std::size_t, bool asking) {
+    if (asking) return true;
+    any = true;
+    return false;  // one is enough
+  });
+  return any;
 }
 
 PartPlaces::PartPlaces(const PlaceCandidates& candidates, const ReplacementFunc& replacement)
@@ -43,16 +76,11 @@ PairMatching PartPlaces::matchingOf(PlaceKind kind) {
 }
 
 void PartPlaces::note(std::string_view subject, PlaceKind kind) {
-  if (subject.empty()) return;
-  const std::string folded = asciiLower(subject);
-  const PairMatching matching = matchingOf(kind);
-  const auto& all = candidates_.all();
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (marked_[i]) continue;
-    marked_[i] = std::any_of(all[i].spellings.begin(), all[i].spellings.end(), [&](const std::string& s) {
-      return containsOriginal(subject, folded, s, matching);
-    });
-  }
+  candidates_.forEachOccurring(subject, matchingOf(kind), [&](std::size_t candidate, bool asking) {
+    if (asking) return !marked_[candidate];
+    marked_[candidate] = true;
+    return true;
+  });
 }
 
 void PartPlaces::resolve() {
@@ -72,6 +100,8 @@ void PartPlaces::resolve() {
   });
   plain_ = withVariants(pairs, false);
   encoded_ = withVariants(pairs, true);
+  plainFinder_ = std::make_unique<PairFinder>(plain_);
+  encodedFinder_ = std::make_unique<PairFinder>(encoded_);
 }
 
 const std::vector<ancillaryPair>& PartPlaces::pairs(PlaceKind kind) const {
@@ -79,8 +109,11 @@ const std::vector<ancillaryPair>& PartPlaces::pairs(PlaceKind kind) const {
 }
 
 std::string PartPlaces::apply(std::string_view subject, PlaceKind kind) const {
-  if (kind == PlaceKind::Instruction) return replaceInInstruction(subject, plain_, matchingOf(kind), true);
-  return replaceInDecoded(subject, pairs(kind), matchingOf(kind));
+  if (plainFinder_ == nullptr) return std::string(subject);  // not resolved: nothing to replace
+  if (kind == PlaceKind::Instruction)
+    return replaceInInstruction(subject, *plainFinder_, matchingOf(kind), true);
+  return replaceInDecoded(subject, kind == PlaceKind::Target ? *encodedFinder_ : *plainFinder_,
+                          matchingOf(kind));
 }
 
 }  // namespace ordavix::docs

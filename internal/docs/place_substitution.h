@@ -21,6 +21,7 @@
 // Not thread-safe; the candidates must outlive the places built on them.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,9 +49,22 @@ class PlaceCandidates {
   const std::vector<Candidate>& all() const { return candidates_; }
   // Whether any spelling of any candidate occurs in the subject (anywhere).
   bool anyIn(std::string_view subject) const;
+  // For each spelling in candidate order: onFound(candidate, true) asks
+  // whether it is still wanted (false skips it); onFound(candidate, false)
+  // reports that it occurs in the subject under `matching` (false stops).
+  template <class OnFound>
+  void forEachOccurring(std::string_view subject, PairMatching matching, OnFound onFound) const;
 
  private:
+  void buildSearch();
+  struct Spelling {
+    std::size_t candidate;
+    const std::string* text;
+    bool startsWord, endsWord;  // whether it starts, ends with a word character
+  };
   std::vector<Candidate> candidates_;
+  std::vector<Spelling> spellings_;  // every spelling, in the search's order
+  std::unique_ptr<pii::GazetteerSearch> search_;
 };
 
 class PartPlaces {
@@ -75,8 +89,9 @@ class PartPlaces {
   const PlaceCandidates& candidates_;
   const ReplacementFunc& replacement_;
   std::vector<bool> marked_;
-  std::vector<ancillaryPair> plain_;    // with variants, replacement as given
-  std::vector<ancillaryPair> encoded_;  // with variants, replacement percent-encoded
+  std::vector<ancillaryPair> plain_;                         // with variants, replacement as given
+  std::vector<ancillaryPair> encoded_;                       // with variants, replacement percent-encoded
+  std::unique_ptr<PairFinder> plainFinder_, encodedFinder_;  // built by resolve()
 };
 
 }  // namespace ordavix::docs

@@ -11,6 +11,7 @@
 #include "internal/pii/onnx_session.h"
 #include "internal/pii/post_process.h"
 #include "internal/pii/rules/steps.h"
+#include "internal/pii/rules/text_scans.h"
 #include "internal/pii/span_model.h"
 #include "internal/pii/tokenizer.h"
 
@@ -59,8 +60,8 @@ std::vector<Entity> Detector::runInference(std::string_view window, const std::v
   return decodeLogits(scores, in, window, labels);
 }
 
-std::vector<Entity> Detector::runInferenceRecursive(std::string_view window, const std::vector<std::string>& labels,
-                                                    int depth) {
+std::vector<Entity> Detector::runInferenceRecursive(std::string_view window,
+                                                    const std::vector<std::string>& labels, int depth) {
   std::optional<Error> tooLong;
   try {
     return runInference(window, labels);
@@ -86,7 +87,8 @@ std::vector<Entity> Detector::runInferenceRecursive(std::string_view window, con
 }
 
 std::vector<Entity> Detector::DetectWithEntityProgressCtx(std::stop_token stop, std::string_view text,
-                                                          const ProgressFn& progress, const PartialFn& partial) {
+                                                          const ProgressFn& progress,
+                                                          const PartialFn& partial) {
   if (text.empty()) return {};
   {
     Model m = model();
@@ -107,6 +109,9 @@ std::vector<Entity> Detector::DetectWithEntityProgressCtx(std::stop_token stop, 
   const int n = static_cast<int>(windows.size());
   if (progress) progress(0, n);
 
+  // What the rules find in the text alone is found once, for every partial
+  // result and the final list.
+  TextScans scans(norm.Text);
   WindowResults done;
   done.entities.reserve(windows.size());
   done.starts.reserve(windows.size());
@@ -120,8 +125,9 @@ std::vector<Entity> Detector::DetectWithEntityProgressCtx(std::stop_token stop, 
     if (!partial || !(i == 0 || i == n - 1 || Clock::now() - lastPartial >= kPartialInterval)) continue;
     std::optional<std::vector<Entity>> soFar;
     try {
-      soFar = remapEntitiesToOriginal(postProcessEntities(norm.Text, done.entities, done.starts, true, run), norm,
-                                      text);
+      TextScans::Use use(scans);
+      soFar = remapEntitiesToOriginal(postProcessEntities(norm.Text, done.entities, done.starts, true, run),
+                                      norm, text);
     } catch (const Error&) {
       // A failed intermediate result is skipped; the final one reports.
     }
@@ -133,7 +139,9 @@ std::vector<Entity> Detector::DetectWithEntityProgressCtx(std::stop_token stop, 
     std::lock_guard lock(mu_);
     run.Ner2 = ner2_;
   }
-  return remapEntitiesToOriginal(postProcessEntities(norm.Text, done.entities, done.starts, false, run), norm, text);
+  TextScans::Use use(scans);
+  return remapEntitiesToOriginal(postProcessEntities(norm.Text, done.entities, done.starts, false, run), norm,
+                                 text);
 }
 
 std::vector<Entity> Detector::DetectModelOnly(std::string_view text) {

@@ -66,8 +66,13 @@ std::vector<Entity> EntitiesFromJson(const nlohmann::json& j) {
 }
 
 std::vector<Entity> sortEntitiesByStart(std::vector<Entity> entities) {
-  std::stable_sort(entities.begin(), entities.end(),
-                   [](const Entity& a, const Entity& b) { return a.Start < b.Start; });
+  auto byStart = [](const Entity& a, const Entity& b) { return a.Start < b.Start; };
+  // The rules mostly hand back a sorted list with their additions at the
+  // end: only those are sorted, then merged in (stably, the list's first).
+  auto unsorted = std::is_sorted_until(entities.begin(), entities.end(), byStart);
+  if (unsorted == entities.end()) return entities;
+  std::stable_sort(unsorted, entities.end(), byStart);
+  std::inplace_merge(entities.begin(), unsorted, entities.end(), byStart);
   return entities;
 }
 

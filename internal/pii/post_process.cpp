@@ -4,6 +4,7 @@
 #include "internal/base/unicode.h"
 #include "internal/pii/ner2.h"
 #include "internal/pii/rules/steps.h"
+#include "internal/pii/rules/text_scans.h"
 #include "internal/pii/span_model.h"
 
 namespace ordavix::pii {
@@ -28,6 +29,9 @@ void additionStep(Entities& list, std::string_view text, AdditionStep step) {
 
 enum class Form { Partial, Full, ChunkResults };
 
+// Key of the keyword organisations among a run's text scans.
+constexpr char kKeywordScan = 0;
+
 Entities runOrder(std::string_view text, const std::vector<Entities>& chunkResults,
                   const std::vector<int64_t>& chunkOffsets, Form form, const PostProcessRun& run) {
   const std::string_view lang = run.Lang;
@@ -39,38 +43,44 @@ Entities runOrder(std::string_view text, const std::vector<Entities>& chunkResul
   } catch (const Error& e) {
     throw Error::Wrap("merge", e);
   }
-  list = applyLabelThresholds(list);                                                        // 2
-  list = filter(list);                                                                      // 3
-  list = sortEntitiesByStart(mergeKeywordResults(list, filter(DetectKeywordEntities(text, {}).Merged)));  // 4
-  list = sortEntitiesByStart(DetectTitledPersonsWithLang(text, list, lang).Merged);         // 5
-  listStep(list, text, DetectReferenceNumbers);                                             // 6
-  listStep(list, text, DetectCurrencyAmounts);                                              // 7
-  listStep(list, text, DetectDates);                                                        // 8
-  additionStep(list, text, DetectCityBeforeDate);                                           // 9
-  listStep(list, text, DetectEmails);                                                       // 10
-  listStep(list, text, DetectPINs);                                                         // 11
-  if (!run.SkipNumbers) additionStep(list, text, DetectNumbers);                            // 12
-  listStep(list, text, DetectAddresses);                                                    // 13
+  list = applyLabelThresholds(list);  // 2
+  list = filter(list);                // 3
+  // The keyword organisations depend on the text and the run's language only.
+  const Entities keyword = TextScans::Remembered(
+      text, &kKeywordScan, [&] { return filter(DetectKeywordEntities(text, {}).Merged); });
+  list = sortEntitiesByStart(mergeKeywordResults(list, keyword));                    // 4
+  list = sortEntitiesByStart(DetectTitledPersonsWithLang(text, list, lang).Merged);  // 5
+  listStep(list, text, DetectReferenceNumbers);                                      // 6
+  listStep(list, text, DetectCurrencyAmounts);                                       // 7
+  listStep(list, text, DetectDates);                                                 // 8
+  additionStep(list, text, DetectCityBeforeDate);                                    // 9
+  listStep(list, text, DetectEmails);                                                // 10
+  listStep(list, text, DetectPINs);                                                  // 11
+  if (!run.SkipNumbers) additionStep(list, text, DetectNumbers);                     // 12
+  listStep(list, text, DetectAddresses);                                             // 13
   list = sortEntitiesByStart(ExpandAddressEntities(text, list));
-  for (AdditionStep step : {DetectSwissPlaces, DetectCountries, DetectGlobalCities, DetectCompoundPlaces,  // 14
-                            DetectCompaniesBySuffix}) {
+  for (AdditionStep step :
+       {DetectSwissPlaces, DetectCountries, DetectGlobalCities, DetectCompoundPlaces,  // 14
+        DetectCompaniesBySuffix}) {
     additionStep(list, text, step);
   }
   if (form == Form::ChunkResults) {
     // Results computed elsewhere take the courts before the US federal bodies.
-    for (AdditionStep step : {DetectSwissOrgs, DetectCompoundCourts, DetectUSFederalOrgs}) additionStep(list, text, step);
+    for (AdditionStep step : {DetectSwissOrgs, DetectCompoundCourts, DetectUSFederalOrgs})
+      additionStep(list, text, step);
   } else {
-    for (AdditionStep step : {DetectSwissOrgs, DetectUSFederalOrgs, DetectCompoundCourts}) additionStep(list, text, step);
+    for (AdditionStep step : {DetectSwissOrgs, DetectUSFederalOrgs, DetectCompoundCourts})
+      additionStep(list, text, step);
   }
   for (AdditionStep step : {DetectUSCourts, DetectReligions, DetectSexualOrientation, DetectSwissPlates}) {
     additionStep(list, text, step);
   }
-  listStep(list, text, DetectURLs);                                                         // 15
+  listStep(list, text, DetectURLs);  // 15
   listStep(list, text, DetectIPs);
-  additionStep(list, text, DetectQuotedNames);                                              // 16
-  if (form == Form::Partial) return list;                                                   // 17
+  additionStep(list, text, DetectQuotedNames);  // 16
+  if (form == Form::Partial) return list;       // 17
 
-  if (form == Form::Full && run.Ner2) {                                                     // 18
+  if (form == Form::Full && run.Ner2) {  // 18
     try {
       // Only text the secondary model classified can veto a weak finding.
       NER2Findings secondary = run.Ner2->DetectSeen(text);
@@ -82,8 +92,8 @@ Entities runOrder(std::string_view text, const std::vector<Entities>& chunkResul
       // kind, changes nothing.
     }
   }
-  list = ExpandEntities(list, text);                                                        // 19
-  return filter(list);                                                                      // 20
+  list = ExpandEntities(list, text);  // 19
+  return filter(list);                // 20
 }
 
 bool overlaps(const Entity& a, const Entity& b) { return a.Start < b.End && b.Start < a.End; }
@@ -98,7 +108,8 @@ bool isProtectedKeywordLabel(std::string_view label) {
   return false;
 }
 
-std::vector<Entity> mergeKeywordResults(const std::vector<Entity>& entities, const std::vector<Entity>& keyword) {
+std::vector<Entity> mergeKeywordResults(const std::vector<Entity>& entities,
+                                        const std::vector<Entity>& keyword) {
   std::vector<Entity> result = entities;
   for (const Entity& k : keyword) {
     const int64_t length = k.End - k.Start;
@@ -119,7 +130,8 @@ std::vector<Entity> mergeKeywordResults(const std::vector<Entity>& entities, con
   return result;
 }
 
-std::vector<Entity> postProcessEntities(std::string_view text, const std::vector<std::vector<Entity>>& chunkResults,
+std::vector<Entity> postProcessEntities(std::string_view text,
+                                        const std::vector<std::vector<Entity>>& chunkResults,
                                         const std::vector<int64_t>& chunkOffsets, bool partial,
                                         const PostProcessRun& run) {
   return runOrder(text, chunkResults, chunkOffsets, partial ? Form::Partial : Form::Full, run);
@@ -127,7 +139,8 @@ std::vector<Entity> postProcessEntities(std::string_view text, const std::vector
 
 std::vector<Entity> postProcessChunkResults(std::string_view text,
                                             const std::vector<std::vector<Entity>>& chunkResults,
-                                            const std::vector<int64_t>& chunkOffsets, const PostProcessRun& run) {
+                                            const std::vector<int64_t>& chunkOffsets,
+                                            const PostProcessRun& run) {
   return runOrder(text, chunkResults, chunkOffsets, Form::ChunkResults, run);
 }
 

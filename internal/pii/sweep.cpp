@@ -1,10 +1,13 @@
 // The sweep for further whole-word occurrences of texts already found.
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <utility>
 
 #include "internal/base/unicode.h"
 #include "internal/pii/anonymize.h"
+#include "internal/pii/rules/gazetteer_search.h"
+#include "internal/pii/rules/span_index.h"
 #include "internal/pii/text_key.h"
 
 namespace ordavix::pii {
@@ -36,14 +39,39 @@ std::vector<Seed> buildSeeds(const std::vector<Entity>& entities) {
   return seeds;
 }
 
-struct Span {
-  int64_t start, end;
-};
+// The given entities' spans (Start < End, overlapping one another or not)
+// and the occurrences taken so far (which overlap nothing), answering
+// whether a span overlaps any of them in logarithmic time.
+class OccupiedSpans {
+ public:
+  explicit OccupiedSpans(const std::vector<Entity>& entities) {
+    for (const Entity& e : entities) {
+      if (e.Start < e.End) given_.emplace_back(e.Start, e.End);
+    }
+    std::sort(given_.begin(), given_.end());
+    furthestEnd_.reserve(given_.size());
+    for (const auto& [start, end] : given_) {
+      furthestEnd_.push_back(furthestEnd_.empty() ? end : std::max(furthestEnd_.back(), end));
+    }
+  }
 
-bool overlapsAny(const std::vector<Span>& spans, int64_t start, int64_t end) {
-  return std::any_of(spans.begin(), spans.end(),
-                     [&](const Span& s) { return start < s.end && s.start < end; });
-}
+  // A span overlaps [start, end) when it starts before `end` and ends after `start`.
+  bool overlaps(int64_t start, int64_t end) const {
+    // Among the given spans that start before `end`, the furthest end decides.
+    auto before = std::lower_bound(given_.begin(), given_.end(), std::pair{end, INT64_MIN});
+    if (before != given_.begin() &&
+        furthestEnd_[static_cast<std::size_t>(before - given_.begin()) - 1] > start) {
+      return true;
+    }
+    return taken_.overlapsAny(start, end);
+  }
+  void take(int64_t start, int64_t end) { taken_.add(start, end); }
+
+ private:
+  std::vector<std::pair<int64_t, int64_t>> given_;  // sorted by start
+  std::vector<int64_t> furthestEnd_;                // the largest end among given_[0..k]
+  DisjointSpans taken_;
+};
 
 }  // namespace
 
@@ -52,26 +80,26 @@ std::vector<Entity> SweepMissedOccurrences(std::string_view text, const std::vec
   std::vector<Seed> seeds = buildSeeds(entities);
   if (seeds.empty()) return {};
 
-  std::vector<Span> occupied;
-  for (const Entity& e : entities) {
-    if (e.Start < e.End) occupied.push_back({e.Start, e.End});
-  }
+  // One pass over the text finds every seed, each with exactly the hits of
+  // its own forward search (each resuming at the end of the previous hit).
+  std::vector<std::string> needles;
+  needles.reserve(seeds.size());
+  for (const Seed& seed : seeds) needles.push_back(lowerPreservingLength(seed.text));
+  const GazetteerSearch search(std::move(needles));
   // Same byte length as the text, so hits are offsets into the text itself.
-  const std::string lowered = lowerPreservingLength(text);
+  const Occurrences hits = search.Find(lowerPreservingLength(text));
 
+  OccupiedSpans occupied(entities);
   std::vector<Entity> found;
-  for (const Seed& seed : seeds) {
-    const std::string needle = lowerPreservingLength(seed.text);
-    for (std::size_t at = lowered.find(needle); at != std::string::npos; at = lowered.find(needle, at)) {
-      const std::size_t end = at + needle.size();
+  for (std::size_t n = 0; n < seeds.size(); ++n) {
+    const std::size_t length = search.name(n).size();
+    for (std::size_t at : hits.of(n)) {
+      const std::size_t end = at + length;
       const auto start64 = static_cast<int64_t>(at), end64 = static_cast<int64_t>(end);
-      const bool wholeWord = !wordCharBefore(text, at) && wordEndsAt(text, end);
-      if (wholeWord && !overlapsAny(occupied, start64, end64)) {
-        found.push_back(
-            Entity{seed.label, std::string(text.substr(at, needle.size())), start64, end64, 0, "", "sweep"});
-        occupied.push_back({start64, end64});
-      }
-      at = end;  // hits of one seed never overlap, accepted or not
+      if (wordCharBefore(text, at) || !wordEndsAt(text, end) || occupied.overlaps(start64, end64)) continue;
+      found.push_back(
+          Entity{seeds[n].label, std::string(text.substr(at, length)), start64, end64, 0, "", "sweep"});
+      occupied.take(start64, end64);
     }
   }
   return found;

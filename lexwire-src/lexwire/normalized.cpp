@@ -88,7 +88,8 @@ void NormalizedString::TransformRange(size_t start, size_t end, const std::vecto
     align.insert(align.end(), out.size() - before, a);
   }
   normalized_.replace(start, end - start, out);
-  align_.erase(align_.begin() + static_cast<std::ptrdiff_t>(start), align_.begin() + static_cast<std::ptrdiff_t>(end));
+  align_.erase(align_.begin() + static_cast<std::ptrdiff_t>(start),
+               align_.begin() + static_cast<std::ptrdiff_t>(end));
   align_.insert(align_.begin() + static_cast<std::ptrdiff_t>(start), align.begin(), align.end());
 }
 
@@ -112,28 +113,34 @@ NormalizedString NormalizedString::Slice(size_t start, size_t end) const {
   return n;
 }
 
+// One pass: the kept bytes keep their alignments, and every character of
+// `content` takes the alignment of the last byte of the match it replaces (of
+// the byte written before it for an empty match), as an insertion would.
 void NormalizedString::Replace(const std::vector<Piece>& pieces, std::string_view content) {
-  std::vector<Change> dest;
-  for (size_t i = 0; i < content.size();) {
-    size_t len;
-    dest.push_back({DecodeValid(content, i, &len), 1});
-    i += len;
-  }
-  std::ptrdiff_t shift = 0;
+  std::string out;
+  std::vector<Range> align;
+  out.reserve(normalized_.size());
+  align.reserve(normalized_.size());
+  size_t kept = 0;  // next byte of the old text not yet copied
+  auto copyUpTo = [&](size_t end) {
+    out.append(normalized_, kept, end - kept);
+    align.insert(align.end(), align_.begin() + static_cast<std::ptrdiff_t>(kept),
+                 align_.begin() + static_cast<std::ptrdiff_t>(end));
+    kept = end;
+  };
   for (const Piece& p : pieces) {
     if (!p.match) continue;
-    size_t s = static_cast<size_t>(static_cast<std::ptrdiff_t>(p.range.start) + shift);
-    size_t e = static_cast<size_t>(static_cast<std::ptrdiff_t>(p.range.end) + shift);
-    size_t removed = 0;
-    for (size_t i = s; i < e;) {
-      size_t len;
-      DecodeValid(normalized_, i, &len);
-      i += len;
-      ++removed;
-    }
-    TransformRange(s, e, dest, removed);
-    shift += static_cast<std::ptrdiff_t>(content.size()) - static_cast<std::ptrdiff_t>(e - s);
+    copyUpTo(p.range.start);
+    Range a = p.range.start < p.range.end ? align_[p.range.end - 1]
+              : align.empty()             ? Range{originalStart_, originalStart_}
+                                          : align.back();
+    out.append(content);
+    align.insert(align.end(), content.size(), a);
+    kept = p.range.end;
   }
+  copyUpTo(normalized_.size());
+  normalized_ = std::move(out);
+  align_ = std::move(align);
 }
 
 void NormalizedString::Prepend(std::string_view s) {

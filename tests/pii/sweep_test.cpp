@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "internal/base/unicode.h"
 #include "internal/pii/anonymize.h"
+#include "internal/pii/text_key.h"
 
 namespace ordavix::pii {
 namespace {
@@ -104,6 +110,70 @@ TEST(AugmentWithMissedOccurrences, GivenThenSwept) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0], es[0]);
   EXPECT_EQ(all[1], (Entity{"person", "anna", 9, 13, 0, "", "sweep"}));
+}
+
+// The sweep as one search per seed and a scan of every occupied span: the
+// rule itself, written the slow way.
+std::vector<Entity> sweepOneSeedAtATime(std::string_view text, const std::vector<Entity>& entities) {
+  struct Seed {
+    std::string label, text;
+  };
+  std::vector<Seed> seeds;
+  std::set<std::pair<std::string, std::string>> seen;
+  for (const Entity& e : entities) {
+    std::string_view t = unicode::TrimWhiteSpace(e.Text);
+    std::string lower = unicode::LowerSimple(e.Label);
+    bool nameLike = lower == "person" || lower == "organization" || lower == "company name";
+    if (t.size() < (nameLike ? 4u : 3u) || !seen.emplace(e.Label, textKey(t)).second) continue;
+    seeds.push_back({e.Label, std::string(t)});
+  }
+  std::stable_sort(seeds.begin(), seeds.end(),
+                   [](const Seed& a, const Seed& b) { return a.text.size() > b.text.size(); });
+  std::vector<std::pair<int64_t, int64_t>> occupied;
+  for (const Entity& e : entities)
+    if (e.Start < e.End) occupied.emplace_back(e.Start, e.End);
+  const std::string lowered = lowerPreservingLength(text);
+  std::vector<Entity> found;
+  for (const Seed& seed : seeds) {
+    const std::string needle = lowerPreservingLength(seed.text);
+    for (std::size_t at = lowered.find(needle); at != std::string::npos;
+         at = lowered.find(needle, at + needle.size())) {
+      const auto s = static_cast<int64_t>(at), e = static_cast<int64_t>(at + needle.size());
+      if (wordCharBefore(text, at) || !wordEndsAt(text, at + needle.size())) continue;
+      if (std::any_of(occupied.begin(), occupied.end(), [&](auto& o) { return s < o.second && o.first < e; }))
+        continue;
+      found.push_back(Entity{seed.label, std::string(text.substr(at, needle.size())), s, e, 0, "", "sweep"});
+      occupied.emplace_back(s, e);
+    }
+  }
+  return found;
+}
+
+TEST(SweepMissedOccurrences, FindsWhatOneSearchPerSeedFinds) {
+  static const char* kWords[] = {"Anna",        "ANNA", "Annabel", "MariAnna", "Meier",  "Anna Meier",
+                                 "aaa",         "aaaa", "Müller",  "MÜLLER",   "Zürich", "8001",
+                                 "8001 Zürich", "s",    "Meiers",  "_x",       "Ann"};
+  static const char* kGlue[] = {" ", ", ", "\n", "-", "", ". ", "\xC2\xA0"};
+  static const char* kLabels[] = {"person", "Person", "address", "organization", "location"};
+  std::mt19937 rng(4242);
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    std::vector<Entity> entities;
+    for (int i = 0; i < 60; ++i) {
+      std::string w = kWords[rng() % std::size(kWords)];
+      if (rng() % 6 == 0) {
+        entities.push_back(Entity{kLabels[rng() % std::size(kLabels)], (rng() % 4 ? "" : " ") + w,
+                                  static_cast<int64_t>(text.size()),
+                                  static_cast<int64_t>(text.size() + w.size()), 0.9, "", ""});
+      }
+      text += w;
+      text += kGlue[rng() % std::size(kGlue)];
+    }
+    if (rng() % 3 == 0) entities.push_back(Entity{"person", "Anna Meier", 5, 5, 0.9, "", ""});  // empty span
+    if (rng() % 3 == 0)
+      entities.push_back(Entity{"address", "Zürich", 3, 40, 0.9, "", ""});  // overlaps others
+    EXPECT_EQ(SweepMissedOccurrences(text, entities), sweepOneSeedAtATime(text, entities)) << text;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "internal/pii/rules/places.h"
 #include "internal/pii/rules/rule_tables.h"
 #include "internal/pii/rules/text_scan.h"
+#include "internal/pii/rules/text_scans.h"
 #include "internal/pii/rules/validate.h"
 #include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/word_tests.h"
@@ -160,7 +161,12 @@ std::vector<Entity> FilterFalsePositivesWithLang(const std::vector<Entity>& enti
                                                  std::string_view lang) {
   std::vector<Entity> kept;
   kept.reserve(entities.size());
-  LowercaseWordIndex headings(text);
+  // The text's words depend on the text alone: a detection run keeps them
+  // for all its partial results.
+  static constexpr char kHeadings = 0;
+  LowercaseWordIndex local(text);
+  LowercaseWordIndex* shared = TextScans::Kept(text, &kHeadings, [&] { return LowercaseWordIndex(text); });
+  LowercaseWordIndex& headings = shared != nullptr ? *shared : local;
   const AmountOverlapIndex others(entities);  // over the whole input, not the entities kept so far
   for (const Entity& candidate : entities) {
     std::optional<Entity> e = screen(candidate, others, text, lang, headings);

@@ -4,6 +4,9 @@
 #include <map>
 #include <queue>
 
+#include "internal/pii/entity.h"
+#include "internal/pii/rules/text_scans.h"
+
 namespace ordavix::pii {
 
 GazetteerSearch::GazetteerSearch(std::vector<std::string> names) : names_(std::move(names)) {
@@ -116,15 +119,27 @@ int32_t GazetteerSearch::step(int32_t node, unsigned char byte) const {
   }
 }
 
-Occurrences GazetteerSearch::Find(std::string_view haystack) const {
+Occurrences GazetteerSearch::FindInText(std::string_view text) const {
+  return TextScans::Remembered(text, this, [&] { return Find(lowerPreservingLength(text)); });
+}
+
+Occurrences GazetteerSearch::Find(std::string_view haystack) const { return collect(haystack, false); }
+
+Occurrences GazetteerSearch::FindOverlapping(std::string_view haystack) const {
+  return collect(haystack, true);
+}
+
+Occurrences GazetteerSearch::collect(std::string_view haystack, bool overlapping) const {
   // Every (name, start) that occurs, overlapping ones included.
   std::vector<std::pair<int32_t, std::size_t>> raw;
   if (!names_.empty() && nodes_.size() > 1) {
     int32_t state = 0;
     for (std::size_t i = 0; i < haystack.size(); ++i) {
       const auto byte = static_cast<unsigned char>(haystack[i]);
-      state = delta_.empty() ? step(state, byte) : delta_[static_cast<std::size_t>(state) * classCount_ + classOf_[byte]];
-      for (int32_t s = nodes_[state].output >= 0 ? state : nodes_[state].dictLink; s >= 0; s = nodes_[s].dictLink) {
+      state = delta_.empty() ? step(state, byte)
+                             : delta_[static_cast<std::size_t>(state) * classCount_ + classOf_[byte]];
+      for (int32_t s = nodes_[state].output >= 0 ? state : nodes_[state].dictLink; s >= 0;
+           s = nodes_[s].dictLink) {
         for (int32_t o = nodes_[s].output; o >= 0; o = outputNext_[o]) {
           int32_t n = outputs_[o];
           raw.emplace_back(n, i + 1 - names_[n].size());
@@ -141,14 +156,15 @@ Occurrences GazetteerSearch::Find(std::string_view haystack) const {
   std::vector<std::size_t> sorted(raw.size());
   std::vector<std::size_t> fill(occ.begin_.begin(), occ.begin_.end() - 1);
   for (auto& [n, s] : raw) sorted[fill[n]++] = s;
-  // A forward search resumes after each occurrence: drop the overlapping ones.
+  // A forward search resumes after each occurrence: drop the overlapping
+  // ones, unless all are asked for.
   occ.starts_.reserve(sorted.size());
   std::vector<std::size_t> kept(names_.size() + 1, 0);
   for (std::size_t n = 0; n < names_.size(); ++n) {
     std::size_t len = names_[n].size();
     std::size_t nextFree = 0;
     for (std::size_t k = occ.begin_[n]; k < occ.begin_[n + 1]; ++k) {
-      if (sorted[k] >= nextFree) {
+      if (overlapping || sorted[k] >= nextFree) {
         occ.starts_.push_back(sorted[k]);
         nextFree = sorted[k] + len;
       }

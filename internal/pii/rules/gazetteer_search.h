@@ -39,7 +39,7 @@ class Occurrences {
 
  private:
   friend class GazetteerSearch;
-  std::vector<std::size_t> begin_;   // size names + 1
+  std::vector<std::size_t> begin_;  // size names + 1
   std::vector<std::size_t> starts_;
 };
 
@@ -52,20 +52,26 @@ class GazetteerSearch {
   const std::vector<std::string>& names() const { return names_; }
 
   Occurrences Find(std::string_view haystack) const;
+  // Every occurrence of each name, overlapping ones included, ascending.
+  Occurrences FindOverlapping(std::string_view haystack) const;
+  // Find over lowerPreservingLength(text), remembered for the text of the
+  // TextScans in use; only for searches that live as long as the process.
+  Occurrences FindInText(std::string_view text) const;
 
  private:
   struct Node {
     uint32_t firstEdge = 0;  // edges_[firstEdge, firstEdge + edgeCount), sorted by byte
     uint32_t edgeCount = 0;
     int32_t fail = 0;
-    int32_t output = -1;     // first name ending here (index into outputs_), -1 none
-    int32_t dictLink = -1;   // nearest node on the fail chain with an output, -1 none
+    int32_t output = -1;    // first name ending here (index into outputs_), -1 none
+    int32_t dictLink = -1;  // nearest node on the fail chain with an output, -1 none
   };
   struct Edge {
     unsigned char byte;
     int32_t target;
   };
 
+  Occurrences collect(std::string_view haystack, bool overlapping) const;
   int32_t step(int32_t node, unsigned char byte) const;
   void buildTable(const std::vector<int32_t>& breadthFirst);
   int32_t child(int32_t node, unsigned char byte) const;
@@ -73,8 +79,8 @@ class GazetteerSearch {
   std::vector<std::string> names_;
   std::vector<Node> nodes_;
   std::vector<Edge> edges_;
-  std::vector<int32_t> rootNext_;      // 256 direct transitions from the root
-  std::vector<int32_t> outputs_;       // name indices; chained by outputNext_
+  std::vector<int32_t> rootNext_;  // 256 direct transitions from the root
+  std::vector<int32_t> outputs_;   // name indices; chained by outputNext_
   std::vector<int32_t> outputNext_;
 
   // The automaton as a table, one step per byte with no failure walk:

@@ -33,8 +33,7 @@ std::vector<Entity> detectBodies(std::string_view text, const std::vector<Entity
     found.push_back(organisation(text, s, e, score));
   };
 
-  std::string lowered = lowerPreservingLength(text);
-  Occurrences occ = names.Find(lowered);
+  Occurrences occ = names.FindInText(text);
   for (std::size_t n = 0; n < names.size(); ++n) {
     std::size_t length = names.name(n).size();
     for (std::size_t s : occ.of(n)) {

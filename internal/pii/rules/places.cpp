@@ -75,7 +75,7 @@ std::vector<Entity> detectGazetteerPlaces(std::string_view text, const std::vect
                                           const GazetteerRule& rule) {
   std::vector<Entity> found;
   if (text.empty()) return found;
-  const Occurrences occ = rule.names.Find(lowerPreservingLength(text));
+  const Occurrences occ = rule.names.FindInText(text);
   if (occ.empty()) return found;
   RangeSet ranges = blockingRanges(entities, [](const Entity& e) { return isLocationishLabel(e.Label); });
   for (std::size_t n = 0; n < rule.names.size(); ++n) {
@@ -159,7 +159,7 @@ std::vector<Entity> DetectSwissPlaces(std::string_view text, const std::vector<E
   // Written order, not longest first: "basel" comes before "basel-stadt"
   // and wins where both start.
   const GazetteerSearch& places = searches().swissPlaces;
-  const Occurrences occ = places.Find(lowerPreservingLength(text));
+  const Occurrences occ = places.FindInText(text);
   if (occ.empty()) return found;
   RangeSet ranges = blockingRanges(entities, [](const Entity&) { return false; });
   for (std::size_t n = 0; n < places.size(); ++n) {

@@ -43,7 +43,7 @@ std::vector<Entity> detectProtectedCategoryTerms(std::string_view text, const st
                                                  const GazetteerSearch& terms, std::string_view label) {
   std::vector<Entity> found;
   if (text.empty() || terms.size() == 0) return found;
-  const Occurrences occ = terms.Find(lowerPreservingLength(text));
+  const Occurrences occ = terms.FindInText(text);
   if (occ.empty()) return found;
   std::vector<RangeSet::Range> spans;
   for (const Entity& e : entities) {

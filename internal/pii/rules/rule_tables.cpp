@@ -36,16 +36,18 @@ std::string onlyLine(std::string_view name) {
 // build order is the one reported.
 class PatternBatch {
  public:
-  void add(Pattern& into, std::string name, std::string expr) {
-    jobs_.push_back({&into, std::move(name), std::move(expr), std::nullopt});
+  void add(Pattern& into, std::string name, std::string expr, bool splitTail = false) {
+    jobs_.push_back({&into, std::move(name), std::move(expr), splitTail, std::nullopt});
   }
   void single(Pattern& into, std::string_view name) { add(into, std::string(name), onlyLine(name)); }
   // A pattern table: its members are named NAME[1], NAME[2], ... in file order.
-  void table(std::vector<Pattern>& into, std::string_view name) {
+  // splitTail: members that end in a counted repetition of a group match it
+  // group by group (Pattern::RepeatedTail).
+  void table(std::vector<Pattern>& into, std::string_view name, bool splitTail = false) {
     std::vector<std::string> exprs = tableLines(name);
     into.resize(exprs.size());
     for (std::size_t i = 0; i < exprs.size(); ++i) {
-      add(into[i], std::string(name) + "[" + std::to_string(i + 1) + "]", std::move(exprs[i]));
+      add(into[i], std::string(name) + "[" + std::to_string(i + 1) + "]", std::move(exprs[i]), splitTail);
     }
   }
 
@@ -55,7 +57,8 @@ class PatternBatch {
       for (std::size_t k; (k = next.fetch_add(1)) < jobs_.size();) {
         Job& job = jobs_[k];
         try {
-          *job.into = Pattern(job.name, job.expr);
+          *job.into = job.splitTail ? Pattern(job.name, job.expr, Pattern::RepeatedTail::Split)
+                                    : Pattern(job.name, job.expr);
         } catch (const Error& e) {
           job.error = e;
         }
@@ -76,6 +79,7 @@ class PatternBatch {
     Pattern* into;
     std::string name;
     std::string expr;
+    bool splitTail;
     std::optional<Error> error;
   };
   std::vector<Job> jobs_;
@@ -111,11 +115,15 @@ RuleTables RuleTables::Build() {
   PatternBatch b;  // patterns are registered in order and compiled at the end
   // 1. Derived organisation and place patterns.
   b.add(t.companySuffixPattern, "companySuffixPattern", companySuffixExpr(tableLines("companySuffixes")));
-  b.add(t.companyAmpersandPattern, "companyAmpersandPattern", companyAmpersandExpr(tableLines("companyAmpersandForms")));
-  b.add(t.courtPattern, "courtPattern", courtExpr(tableLines("courtWords"), onlyLine("courtConnector"), onlyLine("courtName")));
-  b.add(t.compoundPlacePattern, "compoundPlacePattern", compoundPlaceExpr(tableLines("placePrefixes"), onlyLine("placeName")));
+  b.add(t.companyAmpersandPattern, "companyAmpersandPattern",
+        companyAmpersandExpr(tableLines("companyAmpersandForms")));
+  b.add(t.courtPattern, "courtPattern",
+        courtExpr(tableLines("courtWords"), onlyLine("courtConnector"), onlyLine("courtName")));
+  b.add(t.compoundPlacePattern, "compoundPlacePattern",
+        compoundPlaceExpr(tableLines("placePrefixes"), onlyLine("placeName")));
   // 2. The country table is lower-case already; its 3-byte short forms are dropped.
-  t.sortedCountries = buildGazetteer(tableLines("sortedCountries"), {.trim = false, .lower = false, .minBytes = 3});
+  t.sortedCountries =
+      buildGazetteer(tableLines("sortedCountries"), {.trim = false, .lower = false, .minBytes = 3});
   // 3-4.
   t.nameishLabels = wordSet("nameishLabels");
   b.single(t.citationNumberPattern, "citationNumberPattern");
@@ -126,13 +134,15 @@ RuleTables RuleTables::Build() {
   // 5-9.
   t.phraseBoundaryWords = stringSet(tableLines("phraseBoundaryWords"));
   for (const char* lang : {"en", "it", "de", "fr"}) {
-    t.phraseBoundaryWordsByLang[lang] = stringSet(tableLines(std::string("phraseBoundaryWordsByLang.") + lang));
+    t.phraseBoundaryWordsByLang[lang] =
+        stringSet(tableLines(std::string("phraseBoundaryWordsByLang.") + lang));
   }
   t.dateLikeLabels = wordSet("dateLikeLabels");
   t.roleNouns = stringSet(tableLines("roleNouns"));
   t.citationWords = wordSet("citationWords");
   // 10-11.
-  t.sortedGlobalCities = buildGazetteer(tableLines("sortedGlobalCities"), {.trim = true, .lower = true, .minBytes = 3});
+  t.sortedGlobalCities =
+      buildGazetteer(tableLines("sortedGlobalCities"), {.trim = true, .lower = true, .minBytes = 3});
   b.single(t.keywordPhrasePattern, "keywordPhrasePattern");
   b.single(t.keywordWordPattern, "keywordWordPattern");
   b.single(t.titledPersonPattern, "titledPersonPattern");
@@ -149,7 +159,9 @@ RuleTables RuleTables::Build() {
   b.table(t.gpsPatterns, "gpsPatterns");
   b.single(t.gpsKeywordPattern, "gpsKeywordPattern");
   b.single(t.numberPattern, "numberPattern");
-  b.table(t.addressPatterns, "addressPatterns");
+  // Their tails repeat Unicode classes up to 18 times inside a group that
+  // repeats up to 5 times: compiled whole, each takes a quarter of a second.
+  b.table(t.addressPatterns, "addressPatterns", /*splitTail=*/true);
   b.single(t.cityBeforeDatePattern, "cityBeforeDatePattern");
   b.single(t.postcodePattern, "postcodePattern");
   // 13-14.
@@ -185,7 +197,8 @@ RuleTables RuleTables::Build() {
   t.swissCantonCodes = wordSet("swissCantonCodes");
   b.single(t.swissPlatePattern, "swissPlatePattern");
   // 23-24.
-  b.add(t.usCourtPattern, "usCourtPattern", usCourtExpr(tableLines("usCourtPieces"), tableLines("usStateAbbrevs")));
+  b.add(t.usCourtPattern, "usCourtPattern",
+        usCourtExpr(tableLines("usCourtPieces"), tableLines("usStateAbbrevs")));
   t.usOrgAcronyms = stringMap("usOrgAcronyms");
   t.sortedUSOrgs = buildGazetteer(tableLines("sortedUSOrgs"), kLowerCase);
   std::vector<std::string> usKeys = keysOf(t.usOrgAcronyms);
