@@ -1,6 +1,8 @@
 // The page's one state object, `window.__state`: made when the script loads
 // and never replaced, so every module and the tours hold the same record.
 
+import { emptyGlossary, type Glossary } from "./services/glossary_csv";
+
 /** A finding as the service sends and takes it: byte offsets into UTF-8 text. */
 export interface Entity {
   label: string;
@@ -52,7 +54,7 @@ export interface PageState {
   // the document view
   file: FileRecord;
   // the other views' records, filled by their modules
-  glossary: unknown;
+  glossary: Glossary;
   rt: Record<string, unknown>;
   bulk: Record<string, unknown>;
   bulkPseudo: Record<string, unknown>;
@@ -89,7 +91,7 @@ function newState(): PageState {
     pseudoOverrides: {},
     pseudoRows: [],
     file: emptyFileRecord(),
-    glossary: null,
+    glossary: emptyGlossary(),
     rt: {},
     bulk: {},
     bulkPseudo: {},

@@ -76,7 +76,7 @@ TEST(I18nCatalogue, MembersAreTheFourLanguagesInOrder) {
 
 TEST(I18nCatalogue, EveryLanguageHoldsExactlyTheKnownKeys) {
   const std::set<std::string> want = expectations()["keys"].get<std::set<std::string>>();
-  ASSERT_EQ(want.size(), 815u);
+  ASSERT_EQ(want.size(), 816u);
   for (const auto& lang : kLanguages) {
     std::set<std::string> have;
     for (const auto& [key, text] : shipped().at(lang)) have.insert(key);
@@ -216,7 +216,7 @@ TEST(I18nCatalogue, DefaultServiceReadsTheEmbeddedCatalogue) {
   Service& s = Service::Default();
   EXPECT_EQ(s.Languages(), (std::vector<std::string>{"de", "en", "fr", "it"}));
   EXPECT_EQ(s.Catalogue("en").at("status_model_loaded"), "Detection ready.");
-  EXPECT_EQ(s.Catalogue("en").size(), 815u);
+  EXPECT_EQ(s.Catalogue("en").size(), expectations()["keys"].size());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ import { switchLanguage, t } from "../services/i18n";
 import { registerEvents } from "../services/events";
 import { VIEW_MODULES } from "../views";
 import { checkVersion } from "../views/settings";
+import { loadGlossary } from "../views/glossary";
 import { wireAddTermToggles } from "./add_term";
 import { wireDragOverlay } from "./drag_overlay";
 import { wireFullscreen } from "./fullscreen";
@@ -58,6 +59,7 @@ export function start(): void {
   registerEvents();
   wireDom();
   renderShortcutsTable();
+  void loadGlossary();
   setView("redact");
   if (!hasBridge()) return;
   setStatus(t("ready"), "ok");

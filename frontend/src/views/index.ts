@@ -1,10 +1,10 @@
 // Every view module of the page, in the order they are wired.
 import { documentView } from "./document";
+import { glossaryView } from "./glossary";
 import { settingsView } from "./settings";
 import {
   batchViews,
   createTemplateView,
-  glossaryView,
   restoreView,
   roundTripView,
   templatesView,

@@ -9,4 +9,3 @@ export const batchViews: ViewModule = { ids: ["bulk", "bulk-pseudo", "bulk-depse
 export const roundTripView: ViewModule = { ids: ["roundtrip"], onFileDropped: () => {} };
 export const templatesView: ViewModule = { ids: ["populate-template", "edit-template"] };
 export const createTemplateView: ViewModule = { ids: ["create-template"], onFileDropped: () => {} };
-export const glossaryView: ViewModule = { ids: ["glossary"] };
