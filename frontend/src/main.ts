@@ -1,6 +1,7 @@
 // The page's entry: fonts and styles, then the start-up.
 import "./styles/fonts.css";
 import "./styles/base.css";
+import "./styles/review.css";
 import "./styles/views.css";
 import { start } from "./frame/startup";
 

@@ -6,6 +6,7 @@ import { registerEvents } from "../services/events";
 import { VIEW_MODULES } from "../views";
 import { checkVersion } from "../views/settings";
 import { loadGlossary } from "../views/glossary";
+import { wirePreviewPopup } from "../review/popup";
 import { wireAddTermToggles } from "./add_term";
 import { wireDragOverlay } from "./drag_overlay";
 import { wireFullscreen } from "./fullscreen";
@@ -38,6 +39,7 @@ function wireDom(): void {
   wireTooltip();
   wireFullscreen();
   wireAddTermToggles();
+  wirePreviewPopup();
   for (const view of VIEW_MODULES) {
     registerView(view);
     view.wire?.();

@@ -54,3 +54,20 @@ export function entityAt(text: string, from: number, to: number, label: string, 
   if (source) e.source = source;
   return e;
 }
+
+/**
+ * The string position (UTF-16 units) at a UTF-8 byte offset of s; an offset
+ * inside a character counts as that character's start, one past the text as
+ * the text's end.
+ */
+export function stringPosition(s: string, byte: number): number {
+  let bytes = 0;
+  let i = 0;
+  while (i < s.length) {
+    const [b, units] = codePointAt(s, i);
+    if (bytes + b > byte) return i;
+    bytes += b;
+    i += units;
+  }
+  return s.length;
+}

@@ -1,7 +1,6 @@
 // What the document view (the "redact" and "redact-pseudo" views) exposes
 // to the frame: the shortcuts, the detection events and dropped documents.
 // The document view's module fills these in; until then they do nothing.
-import type { Entity } from "../state";
 import type { FileText } from "./view";
 
 export interface DocumentHooks {
@@ -36,19 +35,5 @@ export function setDocumentHooks(hooks: Partial<DocumentHooks>): void {
   Object.assign(documentHooks, hooks);
 }
 
-/** The entities of the partial and final results merged into an edited list. */
-export function mergeResults(
-  old: readonly Entity[],
-  enabled: ReadonlySet<number>,
-  fresh: readonly Entity[],
-): { entities: Entity[]; enabled: Set<number> } {
-  const id = (e: Entity) => `${e.start}\u0000${e.end}\u0000${e.label}`;
-  const disabled = new Set(old.filter((_, i) => !enabled.has(i)).map(id));
-  const freshIds = new Set(fresh.map(id));
-  const entities = [...fresh, ...old.filter((e) => e.source === "user" && !freshIds.has(id(e)))];
-  const on = new Set<number>();
-  entities.forEach((e, i) => {
-    if (!disabled.has(id(e))) on.add(i);
-  });
-  return { entities, enabled: on };
-}
+// The merge lives with the review editor; events.ts takes it from here.
+export { mergeResults } from "../review/model";
