@@ -4,12 +4,13 @@ import { glossaryView } from "./glossary";
 import { settingsView } from "./settings";
 import {
   batchViews,
-  createTemplateView,
   restoreView,
   roundTripView,
-  templatesView,
   textView,
 } from "./simple";
+import { createTemplateView } from "./templates/create";
+import { editTemplateView } from "./templates/edit";
+import { templatesHubView } from "./templates/hub";
 import type { ViewModule } from "./view";
 
 export const VIEW_MODULES: readonly ViewModule[] = [
@@ -18,8 +19,9 @@ export const VIEW_MODULES: readonly ViewModule[] = [
   restoreView,
   batchViews,
   roundTripView,
-  templatesView,
+  templatesHubView,
   createTemplateView,
+  editTemplateView,
   settingsView,
   glossaryView,
 ];

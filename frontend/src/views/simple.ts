@@ -7,5 +7,3 @@ export const restoreView: ViewModule = { ids: ["depseudo"], onFileDropped: () =>
 // A batch takes dropped files from "bulk-files-dropped"; its documents are not opened one by one.
 export const batchViews: ViewModule = { ids: ["bulk", "bulk-pseudo", "bulk-depseudo"], onFileDropped: () => {} };
 export const roundTripView: ViewModule = { ids: ["roundtrip"], onFileDropped: () => {} };
-export const templatesView: ViewModule = { ids: ["populate-template", "edit-template"] };
-export const createTemplateView: ViewModule = { ids: ["create-template"], onFileDropped: () => {} };
