@@ -2,6 +2,8 @@
 // and never replaced, so every module and the tours hold the same record.
 
 import { emptyGlossary, type Glossary } from "./services/glossary_csv";
+import type { RestoreRecord } from "./views/restore";
+import { emptyBatch, type BatchRecord } from "./views/batch/files";
 
 /** A finding as the service sends and takes it: byte offsets into UTF-8 text. */
 export interface Entity {
@@ -56,10 +58,10 @@ export interface PageState {
   // the other views' records, filled by their modules
   glossary: Glossary;
   rt: Record<string, unknown>;
-  bulk: Record<string, unknown>;
-  bulkPseudo: Record<string, unknown>;
-  bulkDepseudo: Record<string, unknown>;
-  depseudo: Record<string, unknown>;
+  bulk: BatchRecord;
+  bulkPseudo: BatchRecord;
+  bulkDepseudo: BatchRecord;
+  depseudo: RestoreRecord;
 }
 
 export function emptyFileRecord(): FileRecord {
@@ -93,10 +95,10 @@ function newState(): PageState {
     file: emptyFileRecord(),
     glossary: emptyGlossary(),
     rt: {},
-    bulk: {},
-    bulkPseudo: {},
-    bulkDepseudo: {},
-    depseudo: {},
+    bulk: emptyBatch(),
+    bulkPseudo: emptyBatch(),
+    bulkDepseudo: emptyBatch(),
+    depseudo: { docPath: "", keyPath: "", key: null, original: "", restored: "", replacements: 0 },
   };
 }
 

@@ -18,17 +18,11 @@ import { renderShortcutsTable, wireShortcutsTable } from "./shortcuts/table";
 import { setStatus, wireStatus } from "./status";
 import { applyTheme, wireTheme } from "./theme";
 import { wireTooltip } from "./tooltip";
-import { onViewChange, registerView, setView } from "./views";
-
-function closeBatchPreview(): void {
-  const modal = document.getElementById("bulk-preview-modal");
-  if (modal) modal.hidden = true;
-}
+import { registerView, setView } from "./views";
 
 /** Wires every control of the frame and of the views. */
 function wireDom(): void {
   wireStatus();
-  onViewChange(closeBatchPreview);
   wireNav(setView);
   wireModelCard();
   wireTheme();

@@ -1,10 +1,10 @@
 // Every view module of the page, in the order they are wired.
+import { batchDialogs, batchViews } from "./batch/view";
 import { documentView } from "./document";
 import { glossaryView } from "./glossary";
+import { restoreView } from "./restore";
 import { settingsView } from "./settings";
 import {
-  batchViews,
-  restoreView,
   roundTripView,
   textView,
 } from "./simple";
@@ -17,7 +17,8 @@ export const VIEW_MODULES: readonly ViewModule[] = [
   documentView,
   textView,
   restoreView,
-  batchViews,
+  ...batchViews,
+  batchDialogs,
   roundTripView,
   templatesHubView,
   createTemplateView,

@@ -132,6 +132,10 @@ function installFake(arg: { script: Script; catalogue: Catalogue; noBridge: bool
     SetWindowTitle: () => null,
     CancelDetection: () => null,
     GetRedactionStyle: () => "placeholder",
+    LoadUserGlossary: () => "",
+    SaveUserGlossary: () => null,
+    ListTemplates: () => [],
+    WipeSession: () => null,
   };
   const answerOf = (op: string) => {
     const entry = fake.script[op];
