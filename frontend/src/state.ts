@@ -3,6 +3,7 @@
 
 import { emptyGlossary, type Glossary } from "./services/glossary_csv";
 import type { RestoreRecord } from "./views/restore";
+import type { RoundTripRecord } from "./views/roundtrip/view";
 import { emptyBatch, type BatchRecord } from "./views/batch/files";
 
 /** A finding as the service sends and takes it: byte offsets into UTF-8 text. */
@@ -57,7 +58,7 @@ export interface PageState {
   file: FileRecord;
   // the other views' records, filled by their modules
   glossary: Glossary;
-  rt: Record<string, unknown>;
+  rt: RoundTripRecord;
   bulk: BatchRecord;
   bulkPseudo: BatchRecord;
   bulkDepseudo: BatchRecord;
@@ -94,7 +95,7 @@ function newState(): PageState {
     pseudoRows: [],
     file: emptyFileRecord(),
     glossary: emptyGlossary(),
-    rt: {},
+    rt: { path: "", name: "", ext: "", text: "", entities: [], enabled: new Set(), pseudoText: "", markerMap: {}, markerLabels: {}, finalText: "", pseudoOverrides: {}, pseudoRows: [] },
     bulk: emptyBatch(),
     bulkPseudo: emptyBatch(),
     bulkDepseudo: emptyBatch(),

@@ -4,10 +4,8 @@ import { documentView } from "./document";
 import { glossaryView } from "./glossary";
 import { restoreView } from "./restore";
 import { settingsView } from "./settings";
-import {
-  roundTripView,
-  textView,
-} from "./simple";
+import { roundTripView } from "./roundtrip/view";
+import { textView } from "./simple";
 import { createTemplateView } from "./templates/create";
 import { editTemplateView } from "./templates/edit";
 import { templatesHubView } from "./templates/hub";

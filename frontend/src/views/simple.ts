@@ -3,4 +3,3 @@
 import type { ViewModule } from "./view";
 
 export const textView: ViewModule = { ids: ["detect"] };
-export const roundTripView: ViewModule = { ids: ["roundtrip"], onFileDropped: () => {} };
