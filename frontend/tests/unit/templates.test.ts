@@ -137,3 +137,46 @@ describe("filling in", () => {
     expect(labelClass("Driver's  license")).toBe("driver-s-license");
   });
 });
+
+describe("round-trip texts", async () => {
+  const { customPrompt, expectedTranslation, finalSpans, missingMarkers, residualMarkers, translationPrompt } = await import(
+    "../../src/views/roundtrip/prompt"
+  );
+  const rows = [
+    { term: "Dr.", translations: { DE: "Dr. med." } },
+    { term: "Court", translations: { DE: "Gericht" } },
+    { term: "District", translations: { DE: "Bezirk" } },
+  ];
+
+  it("builds both prompts around the marked text", () => {
+    const c = customPrompt("a\n\nb", "  ");
+    expect(c).toContain("YOUR TASK: summarise the document in clear, structured paragraphs");
+    expect(c.endsWith("DOCUMENT:\n\n```\na\n[[PARAGRAPH]]\nb\n```")).toBe(true);
+    const t = translationPrompt("x", "ES");
+    expect(t).toContain("Translate the following text to ES.");
+    expect(t).toContain("2. USE ES'S OWN LEGAL TERMINOLOGY");
+  });
+
+  it("counts missing and residual markers", () => {
+    const map = { "[[PII_PERSON_001]]": "Anna", "[[PII_PERSON_002]]": "Bern" };
+    expect(missingMarkers("[[PII_PERSON_001]] and [[PII_PERSON_01]]", map)).toEqual(["[[PII_PERSON_002]]"]);
+    expect(residualMarkers("x [[PII_PERSON_01]] [[PII_]] [[pii_x_1]] [[PARAGRAPH]]")).toEqual(["[[PII_PERSON_01]]", "[[PII_]]"]);
+  });
+
+  it("expects glossary translations for whole originals, then word by word", () => {
+    expect(expectedTranslation("dr", rows, "DE")).toBe("Dr. med.");
+    expect(expectedTranslation("District Court", rows, "DE")).toBe("Bezirk Gericht");
+    expect(expectedTranslation("Anna", rows, "DE")).toBe("Anna");
+    expect(expectedTranslation("Court", rows, "FR")).toBe("Court");
+  });
+
+  it("merges a glossary underline inside a substitution and keeps whole words only", () => {
+    const text = "Bezirk Gericht und Gerichte, Gericht [[PII_X_9]]";
+    const spans = finalSpans(text, ["Bezirk Gericht"], ["Gericht", "Bezirk", "x"]);
+    expect(spans.map((s) => [text.slice(s.from, s.to), s.kind])).toEqual([
+      ["Bezirk Gericht", "substitution"],
+      ["Gericht", "glossary"],
+      ["[[PII_X_9]]", "residual"],
+    ]);
+  });
+});

@@ -339,11 +339,12 @@ class BatchView {
   private doneMessage(result: BatchResult, items: readonly ItemResult[]): string {
     let text = tf(this.s.doneKey, { ok: result.succeeded ?? 0, fail: result.failed ?? 0 });
     if (this.s.id !== "bulk-pseudo") return text;
-    if ((result.unique_pseudonyms ?? 0) > 0) text += tf("bp_done_unique", { count: result.unique_pseudonyms! });
-    if (result.key_file) text += tf("bp_done_key", { name: baseName(result.key_file) });
+    // the additions begin with a blank, which the catalogue lookup trims
+    if ((result.unique_pseudonyms ?? 0) > 0) text += ` ${tf("bp_done_unique", { count: result.unique_pseudonyms! })}`;
+    if (result.key_file) text += ` ${tf("bp_done_key", { name: baseName(result.key_file) })}`;
     else {
       const keys = items.filter((i) => i.key_file).length;
-      if (keys > 0) text += tf("bp_done_keys", { count: keys });
+      if (keys > 0) text += ` ${tf("bp_done_keys", { count: keys })}`;
     }
     return text;
   }
