@@ -70,7 +70,8 @@ class App {
 
   std::mutex detectMu;  // guards the two fields below
   int64_t detectGen = 0;
-  std::stop_source detectCancel;  // the running cancellable detection's; empty when none
+  std::stop_source detectCancel{
+      std::nostopstate};  // the running cancellable detection's; none: no stop state
 
   Shell* shell() const { return ctx.load(); }
   const security::NetworkGate& gate() const;

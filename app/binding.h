@@ -105,12 +105,12 @@ struct ArgCodec<std::vector<T>> {
   }
 };
 
-template <typename V>
-struct ArgCodec<std::map<std::string, V>> {
-  static std::map<std::string, V> decode(const Json& j) {
+template <typename V, typename Compare>
+struct ArgCodec<std::map<std::string, V, Compare>> {
+  static std::map<std::string, V, Compare> decode(const Json& j) {
     if (j.is_null()) return {};
     if (!j.is_object()) throw ArgMismatch{"expected an object, got " + jsonTypeName(j)};
-    std::map<std::string, V> out;
+    std::map<std::string, V, Compare> out;
     for (const auto& [key, value] : j.items()) {
       try {
         out.emplace(key, ArgCodec<V>::decode(value));

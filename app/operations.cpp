@@ -4,9 +4,13 @@
 
 #include "app/app.h"
 #include "app/binding.h"
+#include "app/detection.h"
 #include "app/dialogs.h"
 #include "app/language.h"
+#include "app/model.h"
 #include "app/review.h"
+#include "app/saving.h"
+#include "app/settings.h"
 #include "app/version.h"
 
 namespace ordavix::app {
@@ -38,8 +42,42 @@ const Table& table() {
       bound("Translations", &Translations),
       bound("T", &T),
 
-      // review
+      // settings
+      bound("GetRedactionStyle", &GetRedactionStyle),
+      bound("SetRedactionStyle", &SetRedactionStyle),
+      bound("GetRoundNumbers", &GetRoundNumbers),
+      bound("SetRoundNumbers", &SetRoundNumbers),
+
+      // model management
+      bound("LoadModel", &LoadModel),
+      bound("TryAutoLoadModel", &TryAutoLoadModel),
+      bound("ResetModelLocation", &ResetModelLocation),
+      bound("AppCacheDir", &AppCacheDir),
+      bound("SetLabels", &SetLabels),
+      bound("AvailableLabels", &AvailableLabels),
+
+      // detection
+      bound("DetectPIIInText", &DetectPIIInText),
+      bound("DetectPIIInFile", &DetectPIIInFile),
+      bound("DetectInTextWithProgress", &DetectInTextWithProgress),
+      bound("CancelDetection", &CancelDetection),
+      bound("LoadFileForPreview", &LoadFileForPreview),
+
+      // review text and previews
       bound("ExtractFileText", &ExtractFileText),
+      bound("ExtractFileTextForReview", &ExtractFileTextForReview),
+      bound("PreviewHTML", &PreviewHTML),
+      bound("PreviewRedactedHTML", &PreviewRedactedHTML),
+      bound("ExtractPdfPages", &ExtractPdfPages),
+      bound("OCRAvailable", &OCRAvailable),
+
+      // saving and text operations
+      bound("SaveRedactedFile", &SaveRedactedFile),
+      bound("RedactDocxFile", &RedactDocxFile),
+      bound("RedactPdfFile", &RedactPdfFile),
+      bound("Anonymize", &Anonymize),
+      bound("Pseudonymize", &Pseudonymize),
+      bound("PseudonymizeWithOverrides", &PseudonymizeWithOverrides),
 
       // dialogs
       bound("ConfirmDialog", &ConfirmDialog),

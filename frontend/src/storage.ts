@@ -104,8 +104,8 @@ export function keyPairs(): KeyPair[] {
   return listOf(STORAGE_KEYS.keyPairs, isKeyPair).slice(0, KEY_PAIRS_MAX);
 }
 
-/** Puts a document/key pair first, keeping the newest fifty. */
+/** Puts a document/key pair first (one key per document: the newest), keeping the newest fifty. */
 export function rememberKeyPair(docPath: string, docName: string, keyPath: string, now = Date.now()): void {
-  const rest = keyPairs().filter((p) => !(p.docPath === docPath && p.keyPath === keyPath));
+  const rest = keyPairs().filter((p) => p.docPath !== docPath);
   writeJSON(STORAGE_KEYS.keyPairs, [{ docPath, docName, keyPath, when: now }, ...rest].slice(0, KEY_PAIRS_MAX));
 }

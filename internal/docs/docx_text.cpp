@@ -8,6 +8,7 @@
 #include "internal/base/error.h"
 #include "internal/base/unicode.h"
 #include "internal/docs/package_limits.h"
+#include "internal/docs/package_structure.h"
 #include "internal/docs/document_xml.h"
 #include "internal/docs/zip_reader.h"
 
@@ -20,13 +21,17 @@ constexpr std::string_view kMediaFolder = "word/media/";
 constexpr std::int64_t kUnnumbered = std::int64_t{1} << 30;
 
 ZipReader openPackage(const std::string& path) {
+  std::optional<ZipReader> zip;
   try {
-    ZipReader zip = ZipReader::Open(path);
-    CheckPackageLimits(zip.Entries());
-    return zip;
+    zip.emplace(ZipReader::Open(path));
+    CheckPackageLimits(zip->Entries());
   } catch (const Error& e) {
     throw Error::Wrap("docx open", e);
   }
+  // A package a word processor reads differently is refused as it stands.
+  CheckUniqueEntryNames(zip->Entries());
+  CheckPartRelationships(*zip);
+  return std::move(*zip);
 }
 
 std::string partText(ZipEntryStream& in) {
@@ -80,13 +85,7 @@ std::vector<AncillaryText> ExtractAncillaryTexts(const std::string& path) {
       throw Error::Wrap("docx part " + entry.Name, e);
     }
     if (unicode::TrimWhiteSpace(text).empty()) continue;
-    auto same = std::find_if(texts.begin(), texts.end(),
-                             [&](const AncillaryText& t) { return t.Part == entry.Name; });
-    if (same != texts.end()) {
-      same->Text = std::move(text);
-    } else {
-      texts.push_back({entry.Name, std::move(text)});
-    }
+    texts.push_back({entry.Name, std::move(text)});
   }
   return texts;
 }

@@ -34,16 +34,18 @@ inline constexpr std::uint64_t kMaxImageBytes = 12582912;        // 12 MiB, decl
 inline constexpr std::uint64_t kMaxImagesTotalBytes = 50331648;  // 48 MiB for all images
 inline constexpr std::size_t kMaxImages = 200;
 
-// The logical text of the first entry named exactly "word/document.xml".
-// Errors: "docx open: %w", "docx %s: missing word/document.xml (corrupt or
+// The logical text of the entry named exactly "word/document.xml".
+// Every call refuses, unwrapped, a package that a word processor reads
+// differently (package_structure.h): "docx: duplicate entry %s", "docx: main
+// document is %s, not word/document.xml" and the like. Errors: "docx open: %w", "docx %s: missing word/document.xml (corrupt or
 // unsupported file)", "docx open part: %w", "docx xml: %w".
 std::string extractDOCX(const std::string& path);
 
 // The texts of "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml"
 // and every entry beginning with "word/header" or "word/footer", in directory
-// order (a repeated name keeps its first place and its last non-blank text); parts whose
-// text is empty or white space only are left out. Errors: "docx open: %w",
-// "docx open part %s: %w", "docx part %s: %w"; the first failing part fails all.
+// order; parts whose text is empty or white space only are left out. Errors:
+// "docx open: %w", "docx open part %s: %w", "docx part %s: %w"; the first
+// failing part fails all.
 std::vector<AncillaryText> ExtractAncillaryTexts(const std::string& path);
 
 // The previewable pictures under "word/media/", ordered by mediaSortKey and

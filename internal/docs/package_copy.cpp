@@ -7,6 +7,7 @@
 #include "internal/docs/docx_rewrite.h"
 #include "internal/docs/entry_copier.h"
 #include "internal/docs/package_limits.h"
+#include "internal/docs/package_structure.h"
 #include "internal/docs/package_writer.h"
 #include "internal/docs/temp_output.h"
 #include "internal/docs/zip_reader.h"
@@ -15,9 +16,11 @@ namespace ordavix::docs {
 namespace {
 
 void copyEntry(PackageWriter& out, EntryCopier& source, const ZipEntry& entry,
-               const TransformChooser& transformFor, const PackageCopySteps& steps) {
+               const TransformChooser& transformFor, const PackageCopySteps& steps,
+               const EntryFilter& leaveOut) {
   std::string name = sanitizeZipEntryName(entry.Name);
   if (name.empty()) return;  // nothing left of the name: the entry is left out
+  if (leaveOut && leaveOut(name)) return;
   EntryHeader header = source.Header(entry, name);
   PartTransform transform = transformFor(name);
   try {
@@ -44,6 +47,7 @@ void openChecked(const std::string& src, const PackageCopySteps& steps, std::opt
   }
   try {
     CheckPackageLimits(zip->Entries());
+    CheckUniqueEntryNames(zip->Entries());
   } catch (const Error& e) {
     throw Error::Wrap(step, e);
   }
@@ -57,7 +61,7 @@ void CheckPackageBeforeCopy(const std::string& src, const PackageCopySteps& step
 }
 
 void CopyPackage(const std::string& src, const std::string& dst, const PackageCopySteps& steps,
-                 const TransformChooser& transformFor) {
+                 const TransformChooser& transformFor, const EntryFilter& leaveOut) {
   const std::string step(steps.step);
   std::optional<ZipReader> zip;
   std::optional<EntryCopier> source;
@@ -75,7 +79,7 @@ void CopyPackage(const std::string& src, const std::string& dst, const PackageCo
     PackageWriter out(tmp->file());
     for (const ZipEntry& entry : zip->Entries()) {
       try {
-        copyEntry(out, *source, entry, transformFor, steps);
+        copyEntry(out, *source, entry, transformFor, steps, leaveOut);
       } catch (const Error& e) {
         out.Abandon();
         if (!steps.nameFailingEntry) throw;

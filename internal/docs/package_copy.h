@@ -29,6 +29,8 @@ namespace ordavix::docs {
 using PartTransform = std::function<std::string(std::string_view part)>;
 // Chooses the transform of an entry by its cleaned name.
 using TransformChooser = std::function<PartTransform(std::string_view cleanedName)>;
+// Whether an entry (by its cleaned name) is left out of the copy.
+using EntryFilter = std::function<bool(std::string_view cleanedName)>;
 
 struct PackageCopySteps {
   std::string_view step;        // "<step>: " starts every message
@@ -49,9 +51,11 @@ void CheckPackageBeforeCopy(const std::string& src, const PackageCopySteps& step
 
 // Messages: "<step>: <openStep>: %w"; the package limits as "<step>: DOCX has
 // %d entries, exceeds limit of %d" and the like (package_limits.h); "<step>:
-// create temp: %w"; a failing entry (above); "<step>: finalize zip: %w";
-// "<step>: close temp: %w"; "<step>: rename into place: %w".
+// docx: duplicate entry %s" (package_structure.h); "<step>: create temp: %w";
+// a failing entry (above); "<step>: finalize zip: %w"; "<step>: close temp:
+// %w"; "<step>: rename into place: %w". Entries for which leaveOut holds
+// (asked in directory order) are not written.
 void CopyPackage(const std::string& src, const std::string& dst, const PackageCopySteps& steps,
-                 const TransformChooser& transformFor);
+                 const TransformChooser& transformFor, const EntryFilter& leaveOut = {});
 
 }  // namespace ordavix::docs

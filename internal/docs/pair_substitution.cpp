@@ -1,6 +1,7 @@
 #include "internal/docs/pair_substitution.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 #include <unordered_set>
 
@@ -25,6 +26,19 @@ struct edit {
   std::string_view insert;
 };
 
+// Where an original may be accepted, by the matching's boundary rule: only an
+// edge of the original that is itself a word character needs a boundary, so
+// "Ann" stays out of "Annual" while "+41 79" still matches in "Tel+41 79".
+struct Boundaries {
+  Boundaries(std::string_view orig, PairMatching matching)
+      : startsWord(matching == PairMatching::WholeWords && pii::wordCharAt(orig, 0)),
+        endsWord(matching == PairMatching::WholeWords && pii::wordCharBefore(orig, orig.size())) {}
+  bool accept(std::string_view subject, std::size_t at, std::size_t end) const {
+    return !(startsWord && pii::wordCharBefore(subject, at)) && !(endsWord && !pii::wordEndsAt(subject, end));
+  }
+  bool startsWord, endsWord;
+};
+
 // Occurrences of the pairs' originals in the subject, in acceptance order:
 // pairs in order, each searched from the start; an occurrence that touches
 // bytes claimed by an earlier one is skipped.
@@ -37,17 +51,13 @@ std::vector<match> findMatches(std::string_view subject, const std::vector<ancil
   for (const ancillaryPair& pair : pairs) {
     const std::string needle = asciiLower(pair.orig);
     if (needle.empty()) continue;
-    // Only an edge of the original that is itself a word character needs a
-    // boundary: "Ann" stays out of "Annual", "+41 79" still matches in "Tel+41 79".
-    const bool wholeWords = matching == PairMatching::WholeWords;
-    const bool startsWord = wholeWords && pii::wordCharAt(pair.orig, 0);
-    const bool endsWord = wholeWords && pii::wordCharBefore(pair.orig, pair.orig.size());
+    const Boundaries edges(pair.orig, matching);
     std::size_t pos = 0;
     while (true) {
       std::size_t at = folded.find(needle, pos);
       if (at == std::string::npos) break;
       std::size_t end = at + needle.size();
-      if ((startsWord && pii::wordCharBefore(subject, at)) || (endsWord && pii::wordCharAt(subject, end))) {
+      if (!edges.accept(subject, at, end)) {
         pos = at + 1;  // a whole-word occurrence may still start inside this one
         continue;
       }
@@ -79,6 +89,27 @@ void appendEdited(std::string& out, std::string_view raw, std::vector<edit>& edi
     copied = std::max(copied, to);
   }
   out.append(raw.substr(copied));
+}
+
+// The byte length of the blank (space, tab, no-break space, narrow no-break
+// space) at index i, or 0.
+std::size_t blankAt(std::string_view s, std::size_t i) {
+  if (s[i] == ' ' || s[i] == '\t') return 1;
+  if (s.substr(i, 2) == "\xC2\xA0") return 2;
+  if (s.substr(i, 3) == "\xE2\x80\xAF") return 3;
+  return 0;
+}
+
+constexpr std::string_view kInstructionBlanks = " \t\r\n";
+
+// Whether the markup holds a field's begin mark (fldCharType="begin").
+bool holdsFieldBegin(std::string_view markup) {
+  for (std::size_t at = markup.find("fldCharType="); at != std::string_view::npos;
+       at = markup.find("fldCharType=", at + 1)) {
+    std::string_view rest = markup.substr(at + 12);
+    if (rest.size() >= 6 && (rest[0] == '"' || rest[0] == '\'') && rest.substr(1, 5) == "begin") return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -113,6 +144,111 @@ std::vector<ancillaryPair> buildAncillaryPairs(const std::vector<pii::Entity>& e
     return a.orig.size() > b.orig.size();
   });
   return pairs;
+}
+
+bool containsOriginal(std::string_view subject, std::string_view foldedSubject, std::string_view orig,
+                      PairMatching matching) {
+  const std::string needle = asciiLower(orig);
+  if (needle.empty()) return false;
+  const Boundaries edges(orig, matching);
+  for (std::size_t at = foldedSubject.find(needle); at != std::string_view::npos;
+       at = foldedSubject.find(needle, at + 1)) {
+    if (edges.accept(subject, at, at + needle.size())) return true;
+  }
+  return false;
+}
+
+std::string joinedRangeText(std::string_view part, const std::vector<textRange>& ranges) {
+  std::string joined;
+  for (const textRange& r : ranges) {
+    if (r.textStart > static_cast<int64_t>(joined.size())) {
+      joined.append(static_cast<std::size_t>(r.textStart) - joined.size(), '\n');
+    }
+    joined.append(decodeXMLText(part.substr(static_cast<std::size_t>(r.byteStart),
+                                            static_cast<std::size_t>(r.byteEnd - r.byteStart))));
+  }
+  return joined;
+}
+
+std::string percentEncode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    auto b = static_cast<unsigned char>(c);
+    if (std::isalnum(b) != 0 || c == '-' || c == '.' || c == '_' || c == '~') {
+      out.push_back(c);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[b >> 4]);
+      out.push_back(kHex[b & 15]);
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> spellingVariants(std::string_view orig) {
+  std::vector<std::string> out;
+  auto add = [&](std::string v) {
+    if (!v.empty() && v != orig && std::find(out.begin(), out.end(), v) == out.end())
+      out.push_back(std::move(v));
+  };
+  // Words between blanks (space, tab, no-break spaces).
+  std::vector<std::string_view> words;
+  for (std::size_t i = 0; i < orig.size();) {
+    std::size_t blank = blankAt(orig, i);
+    if (blank > 0) {
+      i += blank;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < orig.size() && blankAt(orig, j) == 0) ++j;
+    words.emplace_back(orig.substr(i, j - i));
+    i = j;
+  }
+  if (words.size() > 1) {
+    for (std::string_view sep : {"-", "_", "+", "%20", ""}) {
+      std::string joined;
+      for (std::size_t k = 0; k < words.size(); ++k) {
+        if (k > 0) joined.append(sep);
+        joined.append(words[k]);
+      }
+      add(std::move(joined));
+    }
+  }
+  // An identifier of digits and letters written with separators (IBAN, card,
+  // phone and reference numbers) also stands without them.
+  bool digit = false, identifier = !orig.empty();
+  std::string bare;
+  for (std::size_t i = 0; i < orig.size() && identifier; ++i) {
+    auto c = static_cast<unsigned char>(orig[i]);
+    if (std::isalnum(c) != 0) {
+      digit = digit || std::isdigit(c) != 0;
+      bare.push_back(orig[i]);
+    } else if (std::string_view(" .-/()").find(orig[i]) == std::string_view::npos && !(i == 0 && c == '+')) {
+      identifier = false;
+    }
+  }
+  if (identifier && digit && bare.size() >= 5) {
+    if (orig[0] == '+') add("+" + bare);
+    add(bare);
+  }
+  add(percentEncode(orig));
+  return out;
+}
+
+std::vector<ancillaryPair> withVariants(const std::vector<ancillaryPair>& pairs, bool encodeReplacement) {
+  std::vector<ancillaryPair> out;
+  out.reserve(pairs.size() * 4);
+  for (const ancillaryPair& p : pairs) {
+    std::string repl = encodeReplacement ? percentEncode(p.repl) : p.repl;
+    out.push_back({p.lower, p.orig, repl});
+    for (std::string& v : spellingVariants(p.orig)) out.push_back({p.lower, std::move(v), repl});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const ancillaryPair& a, const ancillaryPair& b) {
+    return a.orig.size() > b.orig.size();
+  });
+  return out;
 }
 
 std::string substituteAcrossRanges(std::string_view part, const std::vector<textRange>& ranges,
@@ -190,19 +326,19 @@ std::string replaceInDecoded(std::string_view text, const std::vector<ancillaryP
   return out;
 }
 
-std::string substituteInRanges(std::string_view part, const std::vector<textRange>& ranges,
-                               const std::vector<ancillaryPair>& pairs, PairMatching matching) {
-  if (ranges.empty() || pairs.empty()) return std::string(part);
+std::string editRangeContents(std::string_view part, const std::vector<textRange>& ranges,
+                              const RangeEdit& edit) {
   std::string out;
   out.reserve(part.size() + part.size() / 8);
   std::size_t copied = 0;
   for (const textRange& r : ranges) {
     auto begin = static_cast<std::size_t>(r.byteStart);
     auto end = static_cast<std::size_t>(r.byteEnd);
-    out.append(part.substr(copied, begin - copied));
+    std::string_view before = part.substr(copied, begin - copied);
+    out.append(before);
     std::string_view raw = part.substr(begin, end - begin);
     std::string decoded = decodeXMLText(raw);
-    std::string replaced = replaceInDecoded(decoded, pairs, matching);
+    std::string replaced = edit(decoded, before);
     if (replaced == decoded)
       out.append(raw);
     else
@@ -213,13 +349,47 @@ std::string substituteInRanges(std::string_view part, const std::vector<textRang
   return out;
 }
 
+std::string substituteInRanges(std::string_view part, const std::vector<textRange>& ranges,
+                               const std::vector<ancillaryPair>& pairs, PairMatching matching) {
+  if (ranges.empty() || pairs.empty()) return std::string(part);
+  return editRangeContents(part, ranges, [&](const std::string& decoded, std::string_view) {
+    return replaceInDecoded(decoded, pairs, matching);
+  });
+}
+
+std::string replaceInInstruction(std::string_view instruction, const std::vector<ancillaryPair>& pairs,
+                                 PairMatching matching, bool keepKeyword) {
+  if (!keepKeyword) return replaceInDecoded(instruction, pairs, matching);
+  std::size_t start = instruction.find_first_not_of(kInstructionBlanks);
+  if (start == std::string_view::npos) return std::string(instruction);
+  std::size_t end = std::min(instruction.find_first_of(kInstructionBlanks, start), instruction.size());
+  std::string out(instruction.substr(0, end));
+  out.append(replaceInDecoded(instruction.substr(end), pairs, matching));
+  return out;
+}
+
+std::string substituteInInstructions(std::string_view part, const std::vector<textRange>& ranges,
+                                     const std::vector<ancillaryPair>& pairs, PairMatching matching) {
+  if (ranges.empty() || pairs.empty()) return std::string(part);
+  bool keywordSeen = false;
+  return editRangeContents(part, ranges, [&](const std::string& decoded, std::string_view before) {
+    if (holdsFieldBegin(before)) keywordSeen = false;
+    // The keyword stands in the first piece of an instruction that is not blank.
+    bool keepKeyword = !keywordSeen && decoded.find_first_not_of(kInstructionBlanks) != std::string::npos;
+    if (keepKeyword) keywordSeen = true;
+    return replaceInInstruction(decoded, pairs, matching, keepKeyword);
+  });
+}
+
 std::string rewriteAncillaryXML(std::string_view part, const std::vector<pii::Entity>& entities,
                                 const ReplacementFunc& replacement, PairMatching matching) {
   std::vector<ancillaryPair> pairs = buildAncillaryPairs(entities, replacement);
   if (pairs.empty()) return std::string(part);
   std::string across = substituteAcrossRanges(part, findTextRanges(part), pairs, matching);
-  static const std::set<std::string, std::less<>> kInnerElements{"delText", "instrText"};
-  return substituteInRanges(across, findElementTextRanges(across, kInnerElements), pairs, matching);
+  static const std::set<std::string, std::less<>> kDeleted{"delText"}, kInstructions{"instrText"};
+  std::string deleted = substituteInRanges(across, findElementTextRanges(across, kDeleted), pairs, matching);
+  return substituteInInstructions(deleted, findElementTextRanges(deleted, kInstructions),
+                                  withVariants(pairs, false), matching);
 }
 
 }  // namespace ordavix::docs

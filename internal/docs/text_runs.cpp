@@ -8,52 +8,11 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-Error unterminated(std::string_view what, std::size_t at) {
-  return Error("unterminated " + std::string(what) + " at byte " + std::to_string(at));
-}
-
 bool isXMLSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-struct Tag {
-  std::size_t start;  // the "<"
-  std::size_t end;    // just after the ">"
-  bool closing;
-  bool selfClosing;
-  std::string_view localName;
-};
+Error unterminated(std::string_view what, std::size_t at) { return UnterminatedMarkup(what, at); }
 
-// The markup walk: passes over comments, CDATA sections and processing
-// instructions, and hands every tag to onTag, which returns the index at
-// which the walk goes on (at least tag.end).
-template <typename OnTag>
-void walkMarkup(std::string_view part, OnTag&& onTag) {
-  const std::size_t n = part.size();
-  std::size_t i = 0;
-  while (true) {
-    std::size_t p = part.find('<', i);
-    if (p == npos) return;
-    if (n - p >= 4 && part.compare(p + 1, 3, "!--") == 0) {
-      std::size_t e = part.find("-->", p);
-      if (e == npos) throw unterminated("comment", p);
-      i = e + 3;
-    } else if (n - p >= 9 && part.compare(p, 9, "<![CDATA[") == 0) {
-      std::size_t e = part.find("]]>", p);
-      if (e == npos) throw unterminated("CDATA", p);
-      i = e + 3;
-    } else if (p + 1 < n && part[p + 1] == '?') {
-      std::size_t e = part.find("?>", p);
-      if (e == npos) throw unterminated("processing instruction", p);
-      i = e + 2;
-    } else {
-      std::size_t gt = part.find('>', p);
-      if (gt == npos) throw unterminated("tag", p);
-      std::string_view tag = part.substr(p, gt + 1 - p);
-      bool closing = tag.size() >= 2 && tag[1] == '/';
-      bool selfClosing = tag.size() >= 2 && tag[tag.size() - 2] == '/';
-      i = onTag(Tag{p, gt + 1, closing, selfClosing, tagLocalName(tag, closing)});
-    }
-  }
-}
+using Tag = MarkupTag;
 
 // The part of a name after its first ":" (the whole name without one).
 std::string_view afterPrefix(std::string_view name) {
@@ -88,6 +47,10 @@ std::pair<std::size_t, std::size_t> findTextEnd(std::string_view part, std::size
 }
 
 }  // namespace
+
+Error UnterminatedMarkup(std::string_view what, std::size_t at) {
+  return Error("unterminated " + std::string(what) + " at byte " + std::to_string(at));
+}
 
 std::string_view tagLocalName(std::string_view tag, bool closing) {
   std::size_t from = closing ? 2 : 1;

@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include "internal/base/error.h"
+
 namespace ordavix::docs {
 
 struct textRange {
@@ -56,5 +58,49 @@ std::string_view tagLocalName(std::string_view tag, bool closing);
 // are not recognised.
 std::pair<int64_t, int64_t> findMatchingClose(std::string_view part, int64_t from,
                                               std::string_view localName);
+
+// "unterminated <what> at byte <at>".
+Error UnterminatedMarkup(std::string_view what, std::size_t at);
+
+struct MarkupTag {
+  std::size_t start;  // the "<"
+  std::size_t end;    // just after the ">"
+  bool closing;
+  bool selfClosing;
+  std::string_view localName;
+};
+
+// The markup walk: passes over comments, CDATA sections and processing
+// instructions, and hands every tag to onTag, which returns the index at
+// which the walk goes on (at least tag.end).
+template <typename OnTag>
+void walkMarkup(std::string_view part, OnTag&& onTag) {
+  const std::size_t n = part.size();
+  std::size_t i = 0;
+  while (true) {
+    std::size_t p = part.find('<', i);
+    if (p == std::string_view::npos) return;
+    if (n - p >= 4 && part.compare(p + 1, 3, "!--") == 0) {
+      std::size_t e = part.find("-->", p);
+      if (e == std::string_view::npos) throw UnterminatedMarkup("comment", p);
+      i = e + 3;
+    } else if (n - p >= 9 && part.compare(p, 9, "<![CDATA[") == 0) {
+      std::size_t e = part.find("]]>", p);
+      if (e == std::string_view::npos) throw UnterminatedMarkup("CDATA", p);
+      i = e + 3;
+    } else if (p + 1 < n && part[p + 1] == '?') {
+      std::size_t e = part.find("?>", p);
+      if (e == std::string_view::npos) throw UnterminatedMarkup("processing instruction", p);
+      i = e + 2;
+    } else {
+      std::size_t gt = part.find('>', p);
+      if (gt == std::string_view::npos) throw UnterminatedMarkup("tag", p);
+      std::string_view tag = part.substr(p, gt + 1 - p);
+      bool closing = tag.size() >= 2 && tag[1] == '/';
+      bool selfClosing = tag.size() >= 2 && tag[tag.size() - 2] == '/';
+      i = onTag(MarkupTag{p, gt + 1, closing, selfClosing, tagLocalName(tag, closing)});
+    }
+  }
+}
 
 }  // namespace ordavix::docs

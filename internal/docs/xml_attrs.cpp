@@ -103,8 +103,14 @@ std::string scrubAttrByLocalName(std::string_view part, std::string_view name, s
 std::string scrubRelationshipTag(std::string_view tag) {
   auto mode = findAttrValue(tag, "TargetMode");
   if (!mode) return std::string(tag);
+  // Blanks around the mode are read past, as a word processor does.
   std::string decodedMode = decodeXMLText(*mode);
-  if (decodedMode.size() != 8 || !startsWithAsciiCaseless(decodedMode, "external")) return std::string(tag);
+  std::size_t first = decodedMode.find_first_not_of(" \t\r\n");
+  std::size_t last = decodedMode.find_last_not_of(" \t\r\n");
+  if (first == std::string::npos || last + 1 - first != 8 ||
+      !startsWithAsciiCaseless(std::string_view(decodedMode).substr(first), "external")) {
+    return std::string(tag);
+  }
   auto target = findAttrValue(tag, "Target");
   if (!target) return std::string(tag);
   // Tested as a reader sees the value: references decoded ("&#109;ailto:" is

@@ -35,7 +35,7 @@ inline constexpr std::string_view kRedactedFileTarget = "file:///redacted";
 // "Relationship" tags replaced (web links and internal targets stay).
 std::string scrubRelationshipTargets(std::string_view part);
 // One "Relationship" tag, scrubbed when its TargetMode is "External"
-// (ignoring case) and its decoded Target begins with "mailto:" or "file:"
+// (ignoring case and surrounding blanks) and its decoded Target begins with "mailto:" or "file:"
 // (ignoring ASCII case).
 std::string scrubRelationshipTag(std::string_view tag);
 

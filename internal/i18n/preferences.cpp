@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -17,6 +18,13 @@ namespace ordavix::i18n {
 namespace {
 
 constexpr std::string_view kLanguageMember = "language";
+
+// Serialises every read-modify-write of the file in this process, so that
+// saving one member never puts back an older value of another.
+std::mutex& writerMutex() {
+  static std::mutex mu;
+  return mu;
+}
 
 std::string envValue(const char* name) {
   const char* v = std::getenv(name);
@@ -81,6 +89,7 @@ std::string ReadPreferenceString(const std::string& path, std::string_view name)
 
 void SavePreferenceString(const std::string& path, std::string_view name, std::string_view value) {
   if (path.empty()) return;
+  std::lock_guard lock(writerMutex());
   const std::string folder = folderOf(path);
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
   nlohmann::json doc = readObject(path);
@@ -90,7 +99,9 @@ void SavePreferenceString(const std::string& path, std::string_view name, std::s
   replaceFile(path, doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-std::string ReadLanguagePreference(const std::string& path) { return ReadPreferenceString(path, kLanguageMember); }
+std::string ReadLanguagePreference(const std::string& path) {
+  return ReadPreferenceString(path, kLanguageMember);
+}
 
 void SaveLanguagePreference(const std::string& path, std::string_view code) {
   SavePreferenceString(path, kLanguageMember, code);

@@ -8,9 +8,11 @@
 //   SavePreferenceString(path, "redaction_style", "block");
 //
 // Every failure is silent: reading gives "", writing loses only the
-// persistence. No lock: callers serialise their own writes; a write goes to a
-// temporary file beside the preferences file and is renamed over it, so a
-// reader never sees half a file.
+// persistence. Every save of the process (the language, the redaction style)
+// goes through SavePreferenceString, which holds one process-wide lock for
+// its whole read-modify-write, so two saves never lose each other's member.
+// A write goes to a temporary file beside the preferences file and is
+// renamed over it, so a reader never sees half a file.
 #pragma once
 
 #include <string>

@@ -61,6 +61,10 @@ bool wordCharBefore(std::string_view text, std::size_t index);
 // Whether the character starting at byte `index` is a word character (false
 // at the end). index must lie in 0..text.size().
 bool wordCharAt(std::string_view text, std::size_t index);
+// Whether a whole word ends at byte `index`: no word character follows, or
+// only the possessive "s" of German ("Anna Meiers Akte") does. The English
+// "'s" needs no exception, its apostrophe is no word character.
+bool wordEndsAt(std::string_view text, std::size_t index);
 
 // The user's home folder; throws Error of kind kNotExist when unknown.
 std::string homeDir();

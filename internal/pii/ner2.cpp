@@ -11,9 +11,8 @@
 #include <iterator>
 #include <limits>
 #include <map>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "internal/base/error.h"
 #include "internal/base/unicode.h"
@@ -139,13 +138,14 @@ std::shared_ptr<NER2> LoadNER2(const std::string& folder) {
   if (modelLabels && *modelLabels != static_cast<int64_t>(labels.size())) {
     session->Close();
     tokenizer->Close();
-    throw Error("ner2 config: id2label has " + std::to_string(labels.size()) + " labels but the model's logits have " +
-                std::to_string(*modelLabels));
+    throw Error("ner2 config: id2label has " + std::to_string(labels.size()) +
+                " labels but the model's logits have " + std::to_string(*modelLabels));
   }
   return std::make_shared<NER2>(std::move(session), std::move(tokenizer), std::move(labels));
 }
 
-NER2::NER2(std::shared_ptr<Session> session, std::shared_ptr<Tokenizer> tokenizer, std::vector<std::string> labels)
+NER2::NER2(std::shared_ptr<Session> session, std::shared_ptr<Tokenizer> tokenizer,
+           std::vector<std::string> labels)
     : session_(std::move(session)), tokenizer_(std::move(tokenizer)), labels_(std::move(labels)) {}
 
 std::pair<std::shared_ptr<Session>, std::shared_ptr<Tokenizer>> NER2::parts() const {
@@ -181,7 +181,8 @@ std::vector<Entity> NER2::detectChunk(std::string_view window, int64_t* seenEnd)
     }
     const auto seqLen = static_cast<int64_t>(enc.IDs.size());
     const auto numLabels = static_cast<int64_t>(labels_.size());
-    std::vector<float> scores = session->RunTokenClassification(enc.IDs, enc.AttentionMask, seqLen, numLabels);
+    std::vector<float> scores =
+        session->RunTokenClassification(enc.IDs, enc.AttentionMask, seqLen, numLabels);
     if (scores.size() < static_cast<std::size_t>(seqLen * numLabels)) return {};
     if (seenEnd) {
       for (const ClassToken& t : enc.Tokens) *seenEnd = std::max(*seenEnd, t.End);
@@ -207,7 +208,8 @@ NER2Findings NER2::DetectSeen(std::string_view text) const {
       e.Start += w.StartChar;
       e.End += w.StartChar;
       if (e.Start < 0 || e.End > length || e.Start >= e.End) continue;
-      e.Text = std::string(text.substr(static_cast<std::size_t>(e.Start), static_cast<std::size_t>(e.End - e.Start)));
+      e.Text = std::string(
+          text.substr(static_cast<std::size_t>(e.Start), static_cast<std::size_t>(e.End - e.Start)));
       out.Entities.push_back(std::move(e));
     }
     if (seenEnd <= 0) continue;
@@ -216,8 +218,8 @@ NER2Findings NER2::DetectSeen(std::string_view text) const {
       ByteRange& last = out.Seen.back();
       // Parts that touch, overlap or are separated by white space only are one.
       auto gapIsBlank = [&] {
-        const std::string_view gap = text.substr(static_cast<std::size_t>(last.End),
-                                                 static_cast<std::size_t>(r.Start - last.End));
+        const std::string_view gap =
+            text.substr(static_cast<std::size_t>(last.End), static_cast<std::size_t>(r.Start - last.End));
         for (std::size_t i = 0; i < gap.size();) {
           unicode::Decoded d = unicode::DecodeAt(gap, i);
           if (!isWhitespace(d.cp)) return false;

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <optional>
 
+#include "internal/base/unicode.h"
 #include "internal/pii/ner2.h"
+#include "internal/pii/words.h"
 
 namespace ordavix::pii {
 namespace {
@@ -45,6 +47,27 @@ std::pair<std::size_t, double> argmaxSoftmax(std::span<const float> scores) {
   return {best, sum == 0 ? 0.0 : 1.0 / sum};
 }
 
+namespace {
+
+// A token's offsets may hold the white space before its word (the space a
+// Metaspace tokenizer folds into the piece): a finding gives it back, so
+// that replacing it keeps the words around it apart.
+void trimWhiteSpace(std::string_view text, Entity& e) {
+  auto at = [&](int64_t i) { return static_cast<std::size_t>(i); };
+  while (e.Start < e.End) {
+    unicode::Decoded d = unicode::DecodeAt(text, at(e.Start));
+    if (!isWhitespace(d.cp)) break;
+    e.Start += static_cast<int64_t>(d.len);
+  }
+  while (e.Start < e.End) {
+    unicode::Decoded d = unicode::DecodeBefore(text, at(e.End));
+    if (!isWhitespace(d.cp)) break;
+    e.End -= static_cast<int64_t>(d.len);
+  }
+}
+
+}  // namespace
+
 std::vector<Entity> decodeTokenClassification(std::string_view window, const std::vector<ClassToken>& tokens,
                                               const std::vector<float>& scores,
                                               const std::vector<std::string>& labels) {
@@ -63,7 +86,13 @@ std::vector<Entity> decodeTokenClassification(std::string_view window, const std
       e.Start = open->Start;
       e.End = open->End;
       if (e.Start >= 0 && e.End <= static_cast<int64_t>(window.size())) {
-        e.Text = std::string(window.substr(static_cast<std::size_t>(e.Start), static_cast<std::size_t>(e.End - e.Start)));
+        trimWhiteSpace(window, e);
+        if (e.Start >= e.End) {
+          open.reset();
+          return;
+        }
+        e.Text = std::string(
+            window.substr(static_cast<std::size_t>(e.Start), static_cast<std::size_t>(e.End - e.Start)));
       }
       e.Score = open->Sum / open->Count;
       e.Source = "ner2";
@@ -78,7 +107,8 @@ std::vector<Entity> decodeTokenClassification(std::string_view window, const std
       close();
       continue;
     }
-    auto [best, probability] = argmaxSoftmax(std::span<const float>(scores).subspan(i * numLabels, numLabels));
+    auto [best, probability] =
+        argmaxSoftmax(std::span<const float>(scores).subspan(i * numLabels, numLabels));
     const BIOTag tag = splitBIO(labels[best]);
     if (tag.Type.empty()) {
       close();

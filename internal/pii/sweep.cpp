@@ -65,7 +65,7 @@ std::vector<Entity> SweepMissedOccurrences(std::string_view text, const std::vec
     for (std::size_t at = lowered.find(needle); at != std::string::npos; at = lowered.find(needle, at)) {
       const std::size_t end = at + needle.size();
       const auto start64 = static_cast<int64_t>(at), end64 = static_cast<int64_t>(end);
-      const bool wholeWord = !wordCharBefore(text, at) && !wordCharAt(text, end);
+      const bool wholeWord = !wordCharBefore(text, at) && wordEndsAt(text, end);
       if (wholeWord && !overlapsAny(occupied, start64, end64)) {
         found.push_back(
             Entity{seed.label, std::string(text.substr(at, needle.size())), start64, end64, 0, "", "sweep"});

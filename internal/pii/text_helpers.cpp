@@ -46,6 +46,11 @@ bool wordCharBefore(std::string_view text, std::size_t index) {
   return d.valid && isWordRune(d.cp);
 }
 
+bool wordEndsAt(std::string_view text, std::size_t index) {
+  if (!wordCharAt(text, index)) return true;
+  return (text[index] == 's' || text[index] == 'S') && !wordCharAt(text, index + 1);
+}
+
 bool wordCharAt(std::string_view text, std::size_t index) {
   if (index >= text.size()) return false;
   u::Decoded d = u::DecodeAt(text, index);

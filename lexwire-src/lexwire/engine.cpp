@@ -2,6 +2,7 @@
 #include "lexwire-src/lexwire/engine.h"
 
 #include "internal/base/error.h"
+#include "lexwire-src/lexwire/json_config.h"
 #include "lexwire-src/lexwire/vocab_reader.h"
 
 namespace ordavix::lexwire {
@@ -19,8 +20,8 @@ Direction DirectionFrom(const json& j) {
 std::optional<Truncation> TruncationFrom(const json& j) {
   if (j.is_null()) return std::nullopt;
   Truncation t;
-  t.maxLength = j.value("max_length", size_t{512});
-  t.stride = j.value("stride", size_t{0});
+  t.maxLength = CountAt(j, "max_length", size_t{512}, "truncation");
+  t.stride = CountAt(j, "stride", size_t{0}, "truncation");
   t.direction = DirectionFrom(j.value("direction", json("Right")));
   std::string strategy = j.value("strategy", std::string("LongestFirst"));
   if (strategy != "LongestFirst" && strategy != "OnlyFirst" && strategy != "OnlySecond")
@@ -34,15 +35,15 @@ std::optional<Padding> PaddingFrom(const json& j) {
   Padding p;
   const json& s = j.value("strategy", json("BatchLongest"));
   if (s.is_object() && s.contains("Fixed")) {
-    p.fixed = s.at("Fixed").get<size_t>();
+    p.fixed = CountFrom<size_t>(s.at("Fixed"), "padding \"Fixed\"");
   } else if (!(s.is_string() && s.get<std::string>() == "BatchLongest")) {
     throw Error("unknown padding strategy");
   }
   p.direction = DirectionFrom(j.value("direction", json("Right")));
   if (j.contains("pad_to_multiple_of") && !j.at("pad_to_multiple_of").is_null())
-    p.multipleOf = j.at("pad_to_multiple_of").get<size_t>();
-  p.padId = j.value("pad_id", 0u);
-  p.padTypeId = j.value("pad_type_id", 0u);
+    p.multipleOf = CountFrom<size_t>(j.at("pad_to_multiple_of"), "padding \"pad_to_multiple_of\"");
+  p.padId = CountAt(j, "pad_id", uint32_t{0}, "padding");
+  p.padTypeId = CountAt(j, "pad_type_id", uint32_t{0}, "padding");
   p.padToken = j.value("pad_token", std::string("[PAD]"));
   return p;
 }
@@ -90,7 +91,8 @@ std::unique_ptr<Engine> Engine::FromJson(std::string_view text) {
 
 Encoding Engine::Encode(std::string_view text, bool addSpecialTokens) const {
   if (text.size() >= 0xFFFFFFFFu) throw Error("text too long");
-  std::vector<Split> splits = added_.ExtractAndNormalize(normalizer_.get(), NormalizedString::FromCaller(text));
+  std::vector<Split> splits =
+      added_.ExtractAndNormalize(normalizer_.get(), NormalizedString::FromCaller(text));
   if (preTokenizer_) preTokenizer_->PreTokenize(splits);
 
   Encoding enc;

@@ -87,7 +87,11 @@ void TrimOffsets(Encoding& e, bool addPrefixSpace, std::string_view text) {
 class ClsSep final : public PostProcessor {
  public:
   ClsSep(SpecialPiece cls, SpecialPiece sep, bool roberta, bool trim, bool addPrefixSpace)
-      : cls_(std::move(cls)), sep_(std::move(sep)), roberta_(roberta), trim_(trim), addPrefixSpace_(addPrefixSpace) {}
+      : cls_(std::move(cls)),
+        sep_(std::move(sep)),
+        roberta_(roberta),
+        trim_(trim),
+        addPrefixSpace_(addPrefixSpace) {}
   size_t AddedTokens() const override { return 2; }
   void Process(Encoding& e, bool add, std::string_view text) const override {
     if (roberta_) {
@@ -112,7 +116,7 @@ class ClsSep final : public PostProcessor {
 
 SpecialPiece PairFrom(const json& j, const char* what) {
   if (!j.is_array() || j.size() != 2) throw Error(std::string(what) + " must be [token, id]");
-  return SpecialPiece{{j[1].get<uint32_t>()}, {j[0].get<std::string>()}, 0};
+  return SpecialPiece{{CountFrom<uint32_t>(j[1], std::string(what) + " id")}, {j[0].get<std::string>()}, 0};
 }
 
 std::unique_ptr<PostProcessor> MakeTemplate(const json& config) {
@@ -123,15 +127,19 @@ std::unique_ptr<PostProcessor> MakeTemplate(const json& config) {
   for (const json& piece : single) {
     if (piece.contains("Sequence")) {
       const json& s = piece.at("Sequence");
-      if (s.value("id", std::string("A")) != "A") throw Error("TemplateProcessing: the single template uses $B");
-      items.push_back({true, s.value("type_id", 0u), {}});
+      if (s.value("id", std::string("A")) != "A")
+        throw Error("TemplateProcessing: the single template uses $B");
+      items.push_back({true, CountAt(s, "type_id", uint32_t{0}, "TemplateProcessing sequence"), {}});
     } else if (piece.contains("SpecialToken")) {
       const json& s = piece.at("SpecialToken");
       std::string id = s.at("id").get<std::string>();
       if (!specials.contains(id)) throw Error("TemplateProcessing: missing special token '" + id + "'");
       const json& def = specials.at(id);
-      SpecialPiece sp{def.at("ids").get<std::vector<uint32_t>>(), def.at("tokens").get<std::vector<std::string>>(),
-                      s.value("type_id", 0u)};
+      std::vector<uint32_t> ids;
+      for (const json& v : ArrayAt(def, "ids", "TemplateProcessing special token"))
+        ids.push_back(CountFrom<uint32_t>(v, "TemplateProcessing: special token '" + id + "' id"));
+      SpecialPiece sp{std::move(ids), def.at("tokens").get<std::vector<std::string>>(),
+                      CountAt(s, "type_id", uint32_t{0}, "TemplateProcessing special token")};
       if (sp.ids.size() != sp.tokens.size())
         throw Error("TemplateProcessing: special token '" + id + "' has ids and tokens of different lengths");
       items.push_back({false, sp.typeId, std::move(sp)});
@@ -151,7 +159,8 @@ std::unique_ptr<PostProcessor> MakePostProcessor(const json& config) {
   if (type == "RobertaProcessing") {
     return std::make_unique<ClsSep>(PairFrom(config.at("cls"), "RobertaProcessing cls"),
                                     PairFrom(config.at("sep"), "RobertaProcessing sep"), true,
-                                    config.value("trim_offsets", true), config.value("add_prefix_space", true));
+                                    config.value("trim_offsets", true),
+                                    config.value("add_prefix_space", true));
   }
   if (type == "BertProcessing") {
     return std::make_unique<ClsSep>(PairFrom(config.at("cls"), "BertProcessing cls"),

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "internal/base/error.h"
+#include "lexwire-src/lexwire/json_config.h"
 
 namespace ordavix::lexwire {
 
@@ -57,12 +58,14 @@ ParsedTokenizer ParseTokenizerJson(std::string_view text) {
     throw Error("unsupported model type '" + (type.empty() ? std::string("unknown") : type) +
                 "': only Unigram models are supported");
   std::optional<uint32_t> unk;
-  if (model.contains("unk_id") && !model.at("unk_id").is_null()) unk = model.at("unk_id").get<uint32_t>();
+  if (model.contains("unk_id") && !model.at("unk_id").is_null())
+    unk = CountFrom<uint32_t>(model.at("unk_id"), "Unigram: \"unk_id\"");
   bool byteFallback = model.value("byte_fallback", false);
   pool.shrink_to_fit();
   offsets.shrink_to_fit();
   scores.shrink_to_fit();
-  out.model = std::make_unique<Unigram>(std::move(pool), std::move(offsets), std::move(scores), unk, byteFallback);
+  out.model =
+      std::make_unique<Unigram>(std::move(pool), std::move(offsets), std::move(scores), unk, byteFallback);
   return out;
 }
 

@@ -66,14 +66,14 @@ class CallTest(unittest.TestCase):
             f.write(text)
         return p
 
-    def call(self, *argv, answers=None, timeout=120):
+    def call(self, *argv, answers=None, timeout=120, cwd=None):
         args = [CALL]
         if answers is not None:
             args += ["--answers", self.write("answers.json", json.dumps(answers))]
         args += list(argv)
-        proc = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=timeout)
+        proc = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=timeout, cwd=cwd)
         return Run(proc)
 
-    def script(self, steps, *argv, answers=None):
+    def script(self, steps, *argv, answers=None, cwd=None):
         lines = "\n".join(json.dumps(s) for s in steps) + "\n"
-        return self.call("--script", self.write("script.jsonl", lines), *argv, answers=answers)
+        return self.call("--script", self.write("script.jsonl", lines), *argv, answers=answers, cwd=cwd)

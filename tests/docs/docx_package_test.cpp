@@ -117,15 +117,6 @@ TEST(DocxParts, PartErrorsNameTheirStep) {
   }
 }
 
-TEST(DocxParts, BodyIsTheFirstExactlyNamedEntry) {
-  TempFolder dir;
-  std::string path = dir.path("dup.docx");
-  WriteZip(path, {{"Word/document.xml", "<p><t>case</t></p>"},
-                  {"word/document.xml", "<p><t>first</t></p>"},
-                  {"word/document.xml", "<p><t>second</t></p>"}});
-  EXPECT_EQ(extractDOCX(path), "first\n");
-}
-
 TEST(DocxParts, SidePartsByNameInDirectoryOrderWithoutBlankOnes) {
   TempFolder dir;
   std::string path = dir.path("side.docx");
@@ -145,19 +136,52 @@ TEST(DocxParts, SidePartsByNameInDirectoryOrderWithoutBlankOnes) {
                                            "word/endnotes.xml=end\n", "word/comments.xml=comment\n"}));
 }
 
-TEST(DocxParts, ARepeatedSidePartKeepsItsLastNonBlankText) {
-  TempFolder dir;
-  std::string path = dir.path("twice.docx");
+TEST(DocxParts, PackagesAWordProcessorReadsDifferentlyAreRefused) {
   auto part = [](const std::string& text) { return "<w:x><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:x>"; };
-  // A blank entry is left out, also when an entry of the same name came before.
-  WriteZip(path, {{"word/document.xml", kBody},
-                  {"word/header1.xml", part("Jane")},
-                  {"word/footer1.xml", part("first")},
-                  {"word/header1.xml", part(" ")},
-                  {"word/footer1.xml", part("second")}});
-  std::vector<std::string> got;
-  for (const auto& t : ExtractAncillaryTexts(path)) got.push_back(t.Part + "=" + t.Text);
-  EXPECT_EQ(got, (std::vector<std::string>{"word/header1.xml=Jane\n", "word/footer1.xml=second\n"}));
+  const std::string officeDocument =
+      R"(<Relationships><Relationship Id="r1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target=")";
+  const std::string header =
+      R"(<Relationships><Relationship Id="r1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" Target=")";
+  struct Case {
+    const char* name;
+    std::vector<ZipItem> items;
+    std::string error;
+  } cases[] = {
+      {"a repeated body, the first in another case",
+       {{"Word/document.xml", part("case")}, {"word/document.xml", part("first")}},
+       "docx: duplicate entry word/document.xml"},
+      {"a repeated header",
+       {{"word/document.xml", kBody}, {"word/header1.xml", part("Jane")}, {"word\\header1.xml", part(" ")}},
+       "docx: duplicate entry word/header1.xml"},
+      {"another main document",
+       {{"_rels/.rels", officeDocument + "word/main.xml\"/></Relationships>"},
+        {"word/document.xml", kBody},
+        {"word/main.xml", part("Jane")}},
+       "docx: main document is word/main.xml, not word/document.xml"},
+      {"the main document in another case",
+       {{"_rels/.rels", officeDocument + "/WORD/Document.xml\"/></Relationships>"}, {"word/Document.xml", kBody}},
+       "docx: main document is word/Document.xml, not word/document.xml"},
+      {"a header under another name",
+       {{"word/document.xml", kBody},
+        {"word/_rels/document.xml.rels", header + "../custom/top.xml\"/></Relationships>"},
+        {"custom/top.xml", part("Jane")}},
+       "docx: header part is custom/top.xml, not word/header*.xml"},
+  };
+  for (const auto& c : cases) {
+    TempFolder dir;
+    std::string path = dir.path("refused.docx");
+    WriteZip(path, c.items);
+    EXPECT_EQ(ErrorOf([&] { extractDOCX(path); }), c.error) << c.name;
+    EXPECT_EQ(ErrorOf([&] { ExtractAncillaryTexts(path); }), c.error) << c.name;
+  }
+  // Relationships that name the parts extraction reads pass.
+  TempFolder dir;
+  std::string path = dir.path("fine.docx");
+  WriteZip(path, {{"_rels/.rels", officeDocument + "/word/document.xml\"/></Relationships>"},
+                  {"word/document.xml", kBody},
+                  {"word/_rels/document.xml.rels", header + "header%31.xml\"/></Relationships>"},
+                  {"word/header1.xml", part("Jane")}});
+  EXPECT_EQ(ExtractAncillaryTexts(path).size(), 1u);
 }
 
 TEST(DocxImages, FirstTwoHundredInNumericOrder) {

@@ -34,7 +34,8 @@ std::vector<fs::path> docxFixtures() {
   std::vector<fs::path> out;
   for (const auto& e :
        fs::directory_iterator(fs::path(ordavix::testing::SourceDir()) / "tests/fixtures/docs")) {
-    if (e.path().extension() == ".docx") out.push_back(e.path());
+    // The leak fixture carries parts every rewrite removes; docx_leaks_test covers it.
+    if (e.path().extension() == ".docx" && e.path().filename() != "lo-leaks.docx") out.push_back(e.path());
   }
   std::sort(out.begin(), out.end());
   return out;

@@ -32,6 +32,8 @@ std::vector<fs::path> readableDocxFixtures() {
   for (const auto& e :
        fs::directory_iterator(fs::path(ordavix::testing::SourceDir()) / "tests/fixtures/docs")) {
     if (e.path().extension() != ".docx") continue;
+    // The leak fixture carries parts every rewrite removes; docx_leaks_test covers it.
+    if (e.path().filename() == "lo-leaks.docx") continue;
     try {
       ExtractText(e.path().string());
     } catch (const Error&) {

@@ -144,7 +144,17 @@ TEST(DocxRewrite, ReplacementsWithCharactersXmlForbidsStillGiveADocument) {
 
 TEST(DocxRewrite, CallsTheReplacementInTheDocumentedOrder) {
   ordavix::testing::TempDir dir;
-  writePackage(dir.file("in.docx"), fullPackage());
+  std::vector<CraftedEntry> package = fullPackage();
+  for (CraftedEntry& e : package) {
+    if (e.name == "word/document.xml") {
+      e.data.insert(
+          e.data.find("</w:body>"),
+          R"(<w:p><w:r><w:drawing><wp:docPr id="1" name="Bild" descr="Ann with Jane Doe"/></w:drawing></w:r></w:p>)");
+    }
+    if (e.name == "docProps/core.xml") e.data.insert(e.data.find("</cp:core"), "<dc:title>Doe AG</dc:title>");
+  }
+  package.push_back({"word/charts/chart1.xml", "<c:chartSpace><c:v>Jane Doe</c:v></c:chartSpace>"});
+  writePackage(dir.file("in.docx"), package);
   std::string body = extractDOCX(dir.file("in.docx"));
   std::vector<Entity> entities{bodyEntity("Jane Doe", body), bodyEntity("Ann", body)};
   std::vector<Entity> side{Entity{"person", " Ann ", 0, 0, 1, "", ""},
@@ -155,17 +165,29 @@ TEST(DocxRewrite, CallsTheReplacementInTheDocumentedOrder) {
     return "[" + std::to_string(calls.size()) + "]";
   };
   RedactDOCXWithAncillaryEntities(dir.file("in.docx"), dir.file("out.docx"), entities, numbered, side);
-  // document.xml: pieces backwards within the element, then the pairs (body
-  // entities as given, then side entities, one call per distinct text);
-  // then the header and the comments, each building its pairs again.
+  // Part by part in directory order. document.xml: pieces backwards within
+  // the element, then the pairs (body entities as given, then side entities,
+  // one call per distinct text), then its further places (the picture
+  // description), once per text found there, in that list's order; the
+  // header and the comments each build their pairs again; then the further
+  // places of the other parts: the document title, the chart.
   std::vector<std::string> pairs{"Jane Doe", "Ann", "Doe AG"};
   std::vector<std::string> expected{"Ann", "Jane Doe"};
-  for (int part = 0; part < 3; ++part) expected.insert(expected.end(), pairs.begin(), pairs.end());
+  expected.insert(expected.end(), pairs.begin(), pairs.end());
+  expected.insert(expected.end(), {"Jane Doe", "Ann"});
+  for (int part = 0; part < 2; ++part) expected.insert(expected.end(), pairs.begin(), pairs.end());
+  expected.insert(expected.end(), {"Doe AG", "Jane Doe"});
   EXPECT_EQ(calls, expected);
-  EXPECT_EQ(extractDOCX(dir.file("out.docx")), "[2] met [1].\nAnnual\n\n");
-  EXPECT_NE(partOf(dir.file("out.docx"), "word/document.xml").find(R"(\o "[3]")"), std::string::npos);
-  EXPECT_NE(partOf(dir.file("out.docx"), "word/header1.xml").find("<w:t>[6]</w:t>"), std::string::npos);
-  EXPECT_NE(partOf(dir.file("out.docx"), "word/comments.xml").find("Ask [10]"), std::string::npos);
+  EXPECT_EQ(extractDOCX(dir.file("out.docx")), "[2] met [1].\nAnnual\n\n\n");
+  std::string doc = partOf(dir.file("out.docx"), "word/document.xml");
+  EXPECT_NE(doc.find(R"(\o "[3]")"), std::string::npos);
+  EXPECT_NE(doc.find(R"(descr="[7] with [6]")"), std::string::npos) << doc;
+  EXPECT_NE(partOf(dir.file("out.docx"), "word/header1.xml").find("<w:t>[8]</w:t>"), std::string::npos);
+  EXPECT_NE(partOf(dir.file("out.docx"), "word/comments.xml").find("Ask [12]"), std::string::npos);
+  EXPECT_NE(partOf(dir.file("out.docx"), "docProps/core.xml").find("<dc:title>[14]</dc:title>"),
+            std::string::npos);
+  EXPECT_EQ(partOf(dir.file("out.docx"), "word/charts/chart1.xml"),
+            "<c:chartSpace><c:v>[15]</c:v></c:chartSpace>");
 }
 
 TEST(DocxRewrite, PseudonymisesWithMarkersOverridesAndSweep) {
@@ -322,10 +344,10 @@ TEST(DocxRewrite, FailuresLeaveNoTemporaryFileAndKeepTheDestination) {
     std::vector<Entity> entities;
     std::string error;
   } cases[] = {
-      {"scanner error",
+      {"unreadable part",
        wordDocument("<w:p><!-- open"),
        {},
-       "redact: word/document.xml: scan document.xml: unterminated comment at byte "},
+       "redact: word/document.xml: docx xml: "},
       {"offsets of another text",
        wordDocument("<w:p><w:r><w:t>Call Jane now</w:t></w:r></w:p>"),
        {Entity{"person", "Jane", 4, 8, 1, "", ""}},

@@ -95,10 +95,10 @@ TEST(PairSubstitution, MatchesAcrossRunsAndWritesIntoTheFirst) {
        PairMatching::WholeWords,
        footer("<w:r><w:instrText>HYPERLINK \"http://annual.example/[R]\"</w:instrText></w:r>")},
       {"a changed instruction is re-escaped",
-       footer("<w:r><w:instrText>&#65;nn &amp;</w:instrText></w:r>"),
+       footer("<w:r><w:instrText>REF &#65;nn &amp;</w:instrText></w:r>"),
        {"Ann"},
        PairMatching::WholeWords,
-       footer("<w:r><w:instrText>[R] &amp;</w:instrText></w:r>")},
+       footer("<w:r><w:instrText>REF [R] &amp;</w:instrText></w:r>")},
   };
   for (const auto& c : cases) {
     std::vector<Entity> entities;

@@ -247,6 +247,26 @@ TEST_F(I18nPreferences, PreferencesPathFollowsHome) {
   if (!old) ::unsetenv("HOME");
 }
 
+TEST_F(I18nPreferences, ConcurrentSavesOfDifferentMembersKeepEachOther) {
+  // Each writer owns one member; without one lock around the whole
+  // read-modify-write, a writer puts back a file read before another's save.
+  Service s(smallCatalogue(), prefs_);
+  std::vector<std::thread> writers;
+  writers.emplace_back([&] {
+    const char* codes[] = {"it", "fr", "de"};
+    for (int i = 0; i < 60; ++i) s.SetLanguage(codes[i % 3]);
+  });
+  for (int w = 0; w < 3; ++w) {
+    writers.emplace_back([&, w] {
+      const std::string member = "member" + std::to_string(w);
+      for (int i = 0; i < 60; ++i) SavePreferenceString(prefs_, member, std::to_string(i));
+    });
+  }
+  for (auto& t : writers) t.join();
+  EXPECT_EQ(readPrefs(), nlohmann::json::parse(
+                             R"({"language": "de", "member0": "59", "member1": "59", "member2": "59"})"));
+}
+
 TEST(ConcurrencyI18n, LookupsRunWhileTheLanguageChanges) {
   Service s(smallCatalogue(), "");
   std::atomic<bool> stop{false};

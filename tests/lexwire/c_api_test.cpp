@@ -79,6 +79,51 @@ TEST(LexwireLoad, RefusesUnknownStepsAndBadPatterns) {
   }
 }
 
+TEST(LexwireLoad, IdsThatAreNoIntegersInRangeAreRefused) {
+  const std::string model = R"("model":{"type":"Unigram","unk_id":0,"vocab":[["a",0.0],["b",0.0]]})";
+  const std::string cls = R"("cls":["a",0],"sep":["b",1])";
+  struct Case {
+    std::string def;
+    const char* expected;
+  } cases[] = {
+      {R"({"model":{"type":"Unigram","unk_id":1e+30,"vocab":[["a",0.0]]}})", "Unigram: \"unk_id\" must be an integer"},
+      {R"({"model":{"type":"Unigram","unk_id":-1,"vocab":[["a",0.0]]}})", "not -1"},
+      {R"({"model":{"type":"Unigram","unk_id":0.0,"vocab":[["a",0.0]]}})", "not 0.0"},
+      {R"({"model":{"type":"Unigram","unk_id":4294967296,"vocab":[["a",0.0]]}})", "from 0 to 4294967295"},
+      {R"({"model":{"type":"Unigram","unk_id":"0","vocab":[["a",0.0]]}})", "not \"0\""},
+      {"{" + model + R"(,"padding":{"pad_id":1e+30}})", "padding \"pad_id\" must be an integer"},
+      {"{" + model + R"(,"padding":{"pad_type_id":-3}})", "padding \"pad_type_id\""},
+      {"{" + model + R"(,"padding":{"strategy":{"Fixed":2.5}}})", "padding \"Fixed\""},
+      {"{" + model + R"(,"truncation":{"max_length":1e+30}})", "truncation \"max_length\" must be an integer"},
+      {"{" + model + R"(,"truncation":{"max_length":-1}})", "truncation \"max_length\""},
+      {"{" + model + R"(,"post_processor":{"type":"BertProcessing","cls":["a",1e+30],"sep":["b",1]}})",
+       "BertProcessing cls id must be an integer"},
+      {"{" + model + R"(,"post_processor":{"type":"RobertaProcessing","cls":["a",0],"sep":["b",-2]}})",
+       "RobertaProcessing sep id"},
+      {"{" + model +
+           R"(,"post_processor":{"type":"TemplateProcessing","single":[{"SpecialToken":{"id":"a","type_id":0}}],)"
+           R"("special_tokens":{"a":{"id":"a","ids":[1.5],"tokens":["a"]}}}})",
+       "special token 'a' id must be an integer"},
+      {"{" + model +
+           R"(,"post_processor":{"type":"TemplateProcessing","single":[{"Sequence":{"id":"A","type_id":1e+30}}],)"
+           R"("special_tokens":{}}})",
+       "TemplateProcessing sequence \"type_id\""},
+  };
+  for (const Case& c : cases) {
+    char* err = nullptr;
+    EXPECT_EQ(lexwire_from_bytes(c.def.data(), static_cast<uint32_t>(c.def.size()), nullptr, &err), nullptr) << c.def;
+    std::string msg = TakeError(err);
+    EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
+  }
+  // Integers in range load as before.
+  const std::string good = "{" + model + R"(,"padding":{"pad_id":1},"truncation":{"max_length":8},)" +
+                           R"("post_processor":{"type":"BertProcessing",)" + cls + "}}";
+  char* err = nullptr;
+  lexwire_tokenizer* t = lexwire_from_bytes(good.data(), static_cast<uint32_t>(good.size()), nullptr, &err);
+  EXPECT_NE(t, nullptr) << TakeError(err);
+  lexwire_free_tokenizer(t);
+}
+
 TEST(LexwireLoad, TruncationDirectionMustBeZeroOrOne) {
   std::string def = testing::kNoUnkJson;
   char* err = nullptr;

@@ -67,13 +67,25 @@ TEST(DetectAddresses, MergeWithExistingEntities) {
       {"an address dropped for a date leaves the place", "Bahnhofstrasse 12 May 2024",
        {{"Bahnhofstrasse", "location"}, {"12 May 2024", "date"}},
        {"location|Bahnhofstrasse", "date|12 May 2024"}},
-      // And only to one that covers it: a longer organisation it runs into stays.
-      {"a longer organisation it overlaps stays", "Studio Rossi Via Roma 12, 6900 Lugano",
+      // An unprotected entity it only overlaps joins it: the address is the
+      // union of both, so nothing either covered stays in clear.
+      {"a longer organisation it overlaps joins it", "Studio Rossi Via Roma 12, 6900 Lugano",
        {{"Studio Rossi Via Roma", "organization"}},
-       {"organization|Studio Rossi Via Roma"}},
-      {"a partly overlapping organisation after a comma cuts it", "Via Roma 12, Lugano Consulting SA",
+       {"address|Studio Rossi Via Roma 12, 6900 Lugano"}},
+      {"a partly overlapping organisation after a comma joins it", "Via Roma 12, Lugano Consulting SA",
        {{"Lugano Consulting SA", "organization"}},
-       {"organization|Lugano Consulting SA", "address|Via Roma 12"}},
+       {"address|Via Roma 12, Lugano Consulting SA"}},
+      {"a place over its start joins it, the person before stays",
+       "Anna Meier wohnt an der Bahnhofstrasse 12, 8001 Zürich, seit 2019.",
+       {{"Anna Meier", "person"}, {"der Bahnhofstrasse", "location"}},
+       {"person|Anna Meier", "address|der Bahnhofstrasse 12, 8001 Zürich"}},
+      {"entities reached through a joined one join too", "Kanzlei Studio Rossi Via Roma 12, 6900 Lugano",
+       {{"Kanzlei Studio", "organization"}, {"Studio Rossi Via", "organization"}},
+       {"address|Kanzlei Studio Rossi Via Roma 12, 6900 Lugano"}},
+      {"a union that would reach a date: cut before the entity instead",
+       "Via Roma 12, 6900 Lugano, Lugano Consulting 2024",
+       {{"2024", "date"}, {"Lugano Consulting 2024", "organization"}},
+       {"date|2024", "organization|Lugano Consulting 2024", "address|Via Roma 12, 6900 Lugano"}},
   };
   for (const auto& c : cases) {
     MergeResult r = DetectAddresses(c.text, place(c.text, c.existing));

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -20,6 +21,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsSupersetOf;
 using ::testing::StartsWith;
 using Progress = std::pair<int, int>;
 
@@ -240,7 +242,15 @@ TEST_F(DetectorTest, PartialResultsAfterFirstLastAndEvery500ms) {
         partialAfter.push_back(done);
         EXPECT_EQ(soFar.size(), 1u);
       });
-  EXPECT_THAT(partialAfter, ElementsAre(1, 3, 5));
+  // After the first and the last window always, and after the slow third;
+  // windows 2 and 4 may add one when the machine is slow (a sanitizer build
+  // under load), since the interval is measured in wall time.
+  ASSERT_FALSE(partialAfter.empty());
+  EXPECT_EQ(partialAfter.front(), 1);
+  EXPECT_EQ(partialAfter.back(), 5);
+  EXPECT_THAT(partialAfter, IsSupersetOf({1, 3, 5}));
+  EXPECT_TRUE(std::is_sorted(partialAfter.begin(), partialAfter.end()));
+  EXPECT_EQ(std::adjacent_find(partialAfter.begin(), partialAfter.end()), partialAfter.end());
 }
 
 TEST_F(DetectorTest, LoadingReportsItsSteps) {

@@ -100,10 +100,10 @@ TEST(FilterRules, RoleNounPhrasesAndPronouns) {
 }
 
 TEST(FilterRules, CitationNumberWindowIsSixtyBytes) {
-  std::string pad(58, 'x');
-  std::string text = "for" + pad + "100" + pad + "zz";
-  EXPECT_TRUE(isLegalCitationNumber(text, entityAt(text, "amount", "100")));  // marker "or" inside "for"
-  std::string far = "for" + pad + "xx100" + pad;
+  std::string pad(56, 'x');
+  std::string text = "cc " + pad + " 100" + pad + "zz";  // "cc" 60 bytes before the amount
+  EXPECT_TRUE(isLegalCitationNumber(text, entityAt(text, "amount", "100")));
+  std::string far = "cc " + pad + "x 100" + pad;  // only its second letter in the window
   EXPECT_FALSE(isLegalCitationNumber(far, entityAt(far, "amount", "100")));
   EXPECT_FALSE(isLegalCitationNumber("", entityAt("100", "amount", "100")));
   std::string after = "100 " + std::string(52, 'x') + " ART.";

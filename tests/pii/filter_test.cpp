@@ -41,7 +41,9 @@ const Case kCases[] = {
     {"6 not name-like", "Die Nummer A-1 gilt.", "credential", "A-1", "A-1"},
     {"7 address of 5 bytes", "Wohnhaft Via 1 in Bern.", "address", "Via 1", nullptr},
     {"7 address of 6 bytes", "Wohnhaft Via 12 in Bern.", "address", "Via 12", "Via 12"},
-    {"8 amount near 'for'", "Paid for the goods: 1500 in total.", "amount", "1500", nullptr},
+    // Markers count as whole words: "or" inside "for" is none.
+    {"8 amount near 'art.'", "Paid under art. 5: 1500 in total.", "amount", "1500", nullptr},
+    {"8 amount near 'for'", "Paid for the goods: 1500 in total.", "amount", "1500", "1500"},
     {"9 citation word and number", "Siehe art. 12 des Gesetzes.", "person", "art.", nullptr},
     {"9 citation word and Roman number", "See chapter IV of it.", "organization", "chapter", nullptr},
     {"11 first line", "Hans Muster\nBahnhofstrasse 1", "person", "Hans Muster\nBahnhofstrasse 1", "Hans Muster"},

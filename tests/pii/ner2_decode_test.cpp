@@ -163,13 +163,13 @@ TEST(DecodeTokenClassification, StopsAtTheShorterOfTokensAndScores) {
 
 TEST(DecodeTokenClassification, OffsetsFromTheTokenizerPieces) {
   // Pieces as the secondary tokenizer gives them: a word's first piece
-  // carries the space before it.
+  // carries the space before it, which the finding gives back.
   const std::string window = "Frau Charlotte Wanamaker";
   std::vector<ClassToken> t = {{0, 0, 0, true}, {10, 0, 4, false}, {11, 4, 14, false}, {12, 14, 24, false},
                                {2, 0, 0, true}};
   Scores s(kTags);
   s.add("O", 0.99).add("O", 0.99).add("B-PER", 0.9).add("I-PER", 0.8).add("O", 0.99);
-  expectSpans(decodeTokenClassification(window, t, s.values(), s.labels()), {{"person", 4, 24, 0.85}}, window,
+  expectSpans(decodeTokenClassification(window, t, s.values(), s.labels()), {{"person", 5, 24, 0.85}}, window,
               "pieces");
 }
 

@@ -54,8 +54,9 @@ TEST_F(NER2DetectTest, EntitiesOfOneWindow) {
   const double strong = SecondaryModelFolder::probability(12), weak = SecondaryModelFolder::probability(5);
   const std::vector<Entity> want = {
       {"person", "Charlotte Wanamaker", 0, 19, strong, "", "ner2"},
-      {"location", " Sheboygan", offsetOf(text, " Sheboygan"), offsetOf(text, " bei"), strong, "", "ner2"},
-      {"organization", " Northrup", offsetOf(text, " Northrup"), offsetOf(text, " AG"), weak, "", "ner2"},
+      // The space a word piece holds before its word is no part of the finding.
+      {"location", "Sheboygan", offsetOf(text, "Sheboygan"), offsetOf(text, " bei"), strong, "", "ner2"},
+      {"organization", "Northrup", offsetOf(text, "Northrup"), offsetOf(text, " AG"), weak, "", "ner2"},
   };
   const std::vector<Entity> got = m().Detect(text);
   ASSERT_EQ(got.size(), want.size());
@@ -81,16 +82,16 @@ TEST_F(NER2DetectTest, LaterWindowsAreShiftedAndOverlapFindingsComeTwice) {
   const std::string text = repeat("sole", 130) + "Sheboygan " + repeat("sole", 9) + "Charlotte Wanamaker";
   const std::vector<Entity> got = m().Detect(text);
   ASSERT_EQ(got.size(), 3u);
-  const int64_t place = offsetOf(text, " Sheboygan");
+  const int64_t place = offsetOf(text, "Sheboygan");
   for (int i : {0, 1}) {
     EXPECT_EQ(got[i].Label, "location");
     EXPECT_EQ(got[i].Start, place);
-    EXPECT_EQ(got[i].Text, " Sheboygan");
+    EXPECT_EQ(got[i].Text, "Sheboygan");
   }
   EXPECT_EQ(got[2].Label, "person");
-  EXPECT_EQ(got[2].Start, offsetOf(text, " Charlotte"));
+  EXPECT_EQ(got[2].Start, offsetOf(text, "Charlotte"));
   EXPECT_EQ(got[2].End, static_cast<int64_t>(text.size()));
-  EXPECT_EQ(got[2].Text, " Charlotte Wanamaker");
+  EXPECT_EQ(got[2].Text, "Charlotte Wanamaker");
   // Both windows were classified whole: one seen part.
   EXPECT_EQ(m().DetectSeen(text).Seen, (std::vector<ByteRange>{{0, static_cast<int64_t>(text.size())}}));
 }

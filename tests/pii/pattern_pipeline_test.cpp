@@ -38,10 +38,11 @@ TEST(PatternPipeline, EntityOfADroppedAddressStays) {
   EXPECT_THAT(out, Contains("date|12 May 2024"));
 }
 
-TEST(PatternPipeline, LongerEntityAnAddressOverlapsStays) {
+TEST(PatternPipeline, EntityAnAddressOverlapsJoinsIt) {
   const std::string text = "Kanzlei Studio Rossi Via Roma 12, 6900 Lugano";
   auto out = run(text, {at(text, "Studio Rossi Via Roma", "organization")});
-  EXPECT_THAT(out, Contains("organization|Studio Rossi Via Roma"));
+  EXPECT_THAT(out, Contains("address|Studio Rossi Via Roma 12, 6900 Lugano"));
+  EXPECT_THAT(out, Not(Contains("organization|Studio Rossi Via Roma")));
   // An address that covers a model finding still replaces it.
   const std::string covered = "Kanzlei an der Via Roma 12, 6900 Lugano";
   out = run(covered, {at(covered, "Lugano", "location")});

@@ -39,7 +39,7 @@ const FileCase kFiles[] = {
     {"courtRolePhrases", 4, 80, R"x(justice de paix)x", R"x(giudice istruttore)x"},
     {"courtWords", 75, 1363, R"x(Giudice di pace)x", R"x(Commercial Court)x"},
     {"credentialPatterns", 26, 3919, R"x((?i)(?:\bpin\b|\bPIN\b)[:\s*_\-)*]+(\d{3,8})\b)x", R"x((?i)\b(?:codice\s+fiscale|cod\.?\s*fiscale|cf)\b[:\s*_\-)*"]+([A-Za-z0-9][A-Za-z0-9.\-]{2,}(?:\s[A-Za-z0-9.\-]+){0,6}))x"},
-    {"currencyPatterns", 4, 284, R"x((?i)\b(?:USD|EUR|CHF|GBP|JPY|CAD|AUD|NZD|CNY|SEK|NOK|DKK|SFr\.?|Fr\.)\s?\d(?:[\d.,'\x{2019}]*\d)?\b)x", R"x(\d(?:[\d.,'\x{2019}]*\d)?\s?[$€£¥₣])x"},
+    {"currencyPatterns", 4, 484, R"x((?i)\b(?:USD|EUR|CHF|GBP|JPY|CAD|AUD|NZD|CNY|SEK|NOK|DKK|SFr\.?|Fr\.)\s?\d(?:[\d.,'\x{2019}]*\d)?(?:[ \x{A0}\x{202F}]\d{3}\b(?:[.,'\x{2019}]\d+)*)*\b)x", R"x(\d(?:[\d.,'\x{2019}]*\d)?(?:[ \x{A0}\x{202F}]\d{3}\b(?:[.,'\x{2019}]\d+)*)*\s?[$€£¥₣])x"},
     {"dateLikeLabels", 3, 67, R"x(date of birth)x", R"x(passport expiration date)x"},
     {"datePatterns", 11, 1063, R"x((?i)\b\d{1,2}\s+(?:January|February|March|April|May|June|July|August|September|October|November|December|Jan|Feb|Mar|Apr|Jun|Jul|Aug|Sep|Oct|Nov|Dec),?\s+\d{4}\b)x", R"x((?i)\b(?:year of birth|date of birth|dob|anno di nascita|geburtsjahr|année de naissance|annee de naissance)[:\s]+(?:19|20)\d{2}\b)x"},
     {"elidedArticlePrefixes", 10, 52, R"x(dell')x", R"x(d')x"},

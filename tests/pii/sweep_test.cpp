@@ -44,6 +44,9 @@ TEST(SweepMissedOccurrences, WholeWordsWithUnicodeWordCharacters) {
       {"Anna met «Anna», (anna) anna's", {"Anna", "anna", "anna"}},
       {"Anna met Anna\u0301", {"Anna"}},  // a combining mark is no word character
       {"Anna\nAnna\tAnna\u00a0Anna", {"Anna", "Anna", "Anna"}},
+      // Possessive endings keep the name a whole word; the ending is not swept.
+      {"Anna met Annas Akte, Anna’s file and ANNAS", {"Anna", "Anna", "ANNA"}},
+      {"Anna met Annasa and Annass", {}},
   };
   for (const auto& c : cases) {
     std::vector<Entity> seed = {Entity{"person", "Anna", 0, 4, 0.9, "", ""}};

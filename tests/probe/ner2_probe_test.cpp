@@ -140,10 +140,30 @@ TEST_F(ProbeDetectNER2, AddsConfidentFindingsAndVetoesWeakUnconfirmedOnes) {
   want.insert(want.begin(), "person:Charlotte Wanamaker/ner2");
   auto barbarella = std::find(want.begin(), want.end(), "person:Barbarella");
   ASSERT_NE(barbarella, want.end());
-  want.insert(barbarella + 1, "location: Sheboygan/ner2");  // with its word piece's space
+  want.insert(barbarella + 1, "location:Sheboygan/ner2");  // without its word piece's space
   std::string err;
   EXPECT_EQ(detect(dir_->path(), &err), want);
   EXPECT_EQ(err, "");
+}
+
+TEST_F(ProbeDetectNER2, RedactingItsFindingsKeepsTheWordsApart) {
+  // The secondary tokenizer's pieces hold the space before their word; the
+  // findings do not, so the redacted text keeps every space.
+  auto r = RunProbe({"detect", "--model", dir_->path(), "--labels", "person,organization"}, kText);
+  ASSERT_EQ(r.code, 0) << r.err;
+  TempDir work;
+  WriteFile(work.path() + "/e.json", r.out);
+  r = RunProbe({"anonymize", "--entities", work.path() + "/e.json"}, kText);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string redacted = json::parse(r.out)["text"];
+  EXPECT_NE(redacted.find("und [REDACTED] in [REDACTED] bei der"), std::string::npos) << redacted;
+  // No placeholder is glued to the word before or after it.
+  const std::string placeholder = "[REDACTED]";
+  for (std::size_t at = redacted.find(placeholder); at != std::string::npos; at = redacted.find(placeholder, at + 1)) {
+    const std::size_t end = at + placeholder.size();
+    EXPECT_TRUE(at == 0 || redacted[at - 1] == ' ') << redacted;
+    EXPECT_TRUE(end == redacted.size() || redacted[end] == ' ' || redacted[end] == '.') << redacted;
+  }
 }
 
 TEST_F(ProbeDetectNER2, ABrokenSecondaryFolderIsReportedAndSkipped) {

@@ -59,7 +59,8 @@ TEST_F(RedactDocxProbe, RedactsWithTheSweepOverTheBody) {
   auto r =
       RunProbe({"redact-docx", p("in.docx"), p("out.docx"), "--entities", entities, "--ancillary", side});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json({{"written", p("out.docx")}}));
+  EXPECT_EQ(nlohmann::json::parse(r.out),
+            nlohmann::json({{"written", p("out.docx")}, {"warnings", nlohmann::json::array()}}));
   std::string text = textOf("out.docx");
   EXPECT_EQ(count(text, "Lindenweg 7"), 0);
   EXPECT_EQ(count(text, "[REDACTED]"), 2);
@@ -77,6 +78,18 @@ TEST_F(RedactDocxProbe, PseudonymisesWithOverrides) {
                 "--overrides", overrides});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(count(textOf("out2.docx"), "Testweg 1"), 2);
+}
+
+TEST_F(RedactDocxProbe, ReportsWhatTheRewriteRemoved) {
+  fs::copy_file(fs::path(testing::SourceDir()) / "tests/fixtures/docs/lo-leaks.docx", dir_ / "leaks.docx");
+  std::string entities = write("none.json", nlohmann::json::array());
+  auto r = RunProbe({"redact-docx", p("leaks.docx"), p("out.docx"), "--entities", entities});
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["written"], p("out.docx"));
+  ASSERT_EQ(j["warnings"].size(), 8u) << r.out;
+  EXPECT_EQ(j["warnings"][3],
+            "embedded object word/embeddings/oleObject1.bin was removed: it cannot be redacted");
 }
 
 TEST_F(RedactDocxProbe, FailuresAndUsage) {

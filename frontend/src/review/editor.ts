@@ -120,8 +120,8 @@ export interface ReviewEditorOptions {
   /** Chips, filter, All and None, row keyboard, undo and redo: the document views. */
   documentFeatures?: DocumentFeatures | null;
   pseudo?: PseudoTableElements | null;
-  /** Preview panes of this view and how a highlight there is found. */
-  panes?: Readonly<Record<string, UnflagLookup>>;
+  /** Preview panes of this view and how a highlight there is found (asked at each click). */
+  panes?: Readonly<Record<string, UnflagLookup | (() => UnflagLookup)>>;
   /** Groups other than by label and text (template creation). */
   groups?(entities: readonly Entity[], enabled: ReadonlySet<number>): Group[];
   onChange(why: ChangeReason): void;
@@ -505,6 +505,13 @@ export class ReviewEditor {
     }
   }
 
+  /** Drops the rows and any answer still on its way (a document opens or is reset). */
+  resetPseudoTable(): void {
+    this.rowsRequest++;
+    this.o.pseudo?.body.replaceChildren();
+    this.updateResetAll();
+  }
+
   renderPseudoRows(): void {
     const p = this.o.pseudo;
     if (!p) return;
@@ -689,7 +696,7 @@ export class ReviewEditor {
         flag: (text) => {
           this.flag(text);
         },
-        unflag: (mark) => this.unflagAction(mark, lookup),
+        unflag: (mark) => this.unflagAction(mark, typeof lookup === "function" ? lookup() : lookup),
       });
     }
   }

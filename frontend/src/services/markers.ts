@@ -99,6 +99,8 @@ export function chipifyMarkers(root: Node): void {
     const parts = document.createDocumentFragment();
     const data = node.data;
     let last = 0;
+    // matchAll starts where the test above left the shared pattern's lastIndex
+    MARKER_PATTERN.lastIndex = 0;
     for (const m of data.matchAll(MARKER_PATTERN)) {
       const display = markerDisplay(m[0]);
       if (display === null) continue;

@@ -1,11 +1,11 @@
 // The glossary view: the table of terms and their translations, loaded at
 // start from the user's glossary file, saved after every change, exported
-// as a download and merged from an imported CSV; the settings view resets it.
+// as a download and merged from an imported CSV; the settings view resets it
+// through the glossary hooks.
 import { call, hasBridge } from "../bridge";
 import { state } from "../state";
 import { readJSON, removeKey, STORAGE_KEYS } from "../storage";
 import { setStatus } from "../frame/status";
-import { confirmDialog } from "../services/drop_routing";
 import { errorMessage } from "../services/errors";
 import { onApplyTranslations, t, tf } from "../services/i18n";
 import { DEFAULT_GLOSSARY_CSV } from "../services/default_glossary";
@@ -18,6 +18,7 @@ import {
   type Glossary,
   type GlossaryRow,
 } from "../services/glossary_csv";
+import { setGlossaryHooks } from "./glossary_hooks";
 import type { ViewModule } from "./view";
 
 const byId = <T extends HTMLElement = HTMLElement>(id: string) => document.getElementById(id) as T | null;
@@ -301,17 +302,11 @@ function chooseImport(): void {
   picker.click();
 }
 
-async function resetGlossary(): Promise<void> {
-  const yes = await confirmDialog("glossary_reset", "glossary_reset_confirm");
-  if (yes === null) {
-    setStatus(t("status_confirm_unavailable"), "err");
-    return;
-  }
-  if (!yes) return;
+/** Replaces the record by the built-in default (the settings view's reset, after its question). */
+function resetGlossary(): void {
   state.glossary = defaultGlossary();
   changed();
   renderGlossary();
-  setStatus(t("status_glossary_reset"), "ok");
 }
 
 /** Shows the glossary view with its table in sight (the round trip's button). */
@@ -330,7 +325,7 @@ export const glossaryView: ViewModule = {
     byId("glossary-export")?.addEventListener("click", exportGlossary);
     byId("glossary-import")?.addEventListener("click", chooseImport);
     byId("glossary-search")?.addEventListener("input", renderGlossary);
-    byId("glossary-reset")?.addEventListener("click", () => void resetGlossary());
+    setGlossaryHooks({ resetToDefault: resetGlossary });
     onApplyTranslations(renderGlossary);
   },
 };

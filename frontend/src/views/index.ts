@@ -5,7 +5,7 @@ import { glossaryView } from "./glossary";
 import { restoreView } from "./restore";
 import { settingsView } from "./settings";
 import { roundTripView } from "./roundtrip/view";
-import { textView } from "./simple";
+import { textView } from "./text";
 import { createTemplateView } from "./templates/create";
 import { editTemplateView } from "./templates/edit";
 import { templatesHubView } from "./templates/hub";

@@ -25,10 +25,11 @@ async function open(options: PageOptions = {}): Promise<PageRun> {
   return run;
 }
 
-/** Adds a button with an id that counts its clicks (the views' controls come later). */
+/** Puts a button that counts its clicks in place of the view's control with that id. */
 async function addCountingButton(r: PageRun, id: string, disabled = false): Promise<void> {
   await r.page.evaluate(
     ([id, disabled]) => {
+      document.getElementById(id as string)?.remove();
       const b = document.createElement("button");
       b.id = id as string;
       b.disabled = disabled as boolean;

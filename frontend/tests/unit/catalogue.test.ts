@@ -27,7 +27,11 @@ function pageKeys(): Set<string> {
     const code = readFileSync(file, "utf8");
     for (const m of code.matchAll(/\b(?:t|tf|tc|failureText|confirmDialog)\("([a-z0-9_]+)"/g)) keys.add(m[1]!);
     for (const m of code.matchAll(/\bconfirmDialog\("[a-z0-9_]+", "([a-z0-9_]+)"/g)) keys.add(m[1]!);
-    for (const m of code.matchAll(/\bsetKeyed(?:Text|Title)\([^;]*?, "([a-z0-9_]+)"/g)) keys.add(m[1]!);
+    for (const m of code.matchAll(/\bset(?:Keyed(?:Text|Title)|FormattedText)\([^;]*?, "([a-z0-9_]+)"/g)) keys.add(m[1]!);
+    for (const m of code.matchAll(/\bsetCountedText\([^;]*?, "([a-z0-9_]+)"/g)) {
+      keys.add(`${m[1]}_one`);
+      keys.add(`${m[1]}_many`);
+    }
     for (const m of code.matchAll(/\btc\("([a-z0-9_]+)"/g)) {
       keys.delete(m[1]!);
       keys.add(`${m[1]}_one`);

@@ -11,6 +11,7 @@ struct PatternGroup {
   std::vector<const Pattern*> patterns;
   bool takeGroup1;  // the value after the keyword; otherwise the whole match
   std::string_view label;
+  bool phone = false;  // a number that may run into the sentence's punctuation
 };
 
 std::vector<const Pattern*> all(const std::vector<Pattern>& table) {
@@ -25,7 +26,7 @@ const std::vector<PatternGroup>& groups() {
     return std::vector<PatternGroup>{
         {all(t.credentialPatterns), true, "credential"},
         {all(t.secretPatterns), false, "credential"},
-        {all(t.phonePatterns), true, "phone number"},
+        {all(t.phonePatterns), true, "phone number", true},
         {{&t.imeiPattern}, true, "credential"},
         {{&t.vinPattern}, true, "vehicle registration number"},
         {all(t.gpsPatterns), false, "location"},
@@ -36,6 +37,29 @@ const std::vector<PatternGroup>& groups() {
 }
 
 bool trimmedAtEnd(char c) { return c == '\t' || c == '\n' || c == ' ' || c == ',' || c == ';'; }
+
+// A phone number's characters include full stops and parentheses, so the
+// match takes the full stop that ends the sentence and the parenthesis that
+// closes the text around it: "(Telefon: +41 44 123 45 67)." Those are given
+// back, a closing parenthesis only while the span holds more closing than
+// opening ones, so "(0)" inside the number stays.
+int64_t phoneEnd(std::string_view text, int64_t start, int64_t end) {
+  int64_t opened = 0, closed = 0;
+  for (int64_t i = start; i < end; ++i) {
+    opened += text[i] == '(';
+    closed += text[i] == ')';
+  }
+  while (start < end) {
+    const char c = text[end - 1];
+    if (c == ')' && closed > opened) {
+      --closed;
+    } else if (c != '.' && !trimmedAtEnd(c)) {
+      break;
+    }
+    --end;
+  }
+  return end;
+}
 
 }  // namespace
 
@@ -50,6 +74,7 @@ MergeResult DetectPINs(std::string_view text, const std::vector<Entity>& entitie
           if (!span.matched()) continue;
         }
         while (span.Start < span.End && trimmedAtEnd(text[span.End - 1])) --span.End;
+        if (group.phone) span.End = phoneEnd(text, span.Start, span.End);
         if (span.Start < span.End) found.add(span.Start, span.End, group.label, 0.95);
       }
     }

@@ -11,12 +11,12 @@
 #include "internal/pii/rules/gazetteer_search.h"
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/org_signal.h"
-#include "internal/pii/rules/rule_tables.h"
-#include "internal/pii/rules/text_scan.h"
-#include "internal/pii/rules/word_lookup.h"
-#include "internal/pii/rules/span_index.h"
 #include "internal/pii/rules/range_set.h"
+#include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/span_index.h"
+#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/text_words.h"
+#include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/word_tests.h"
 
 namespace ordavix::pii {
@@ -27,8 +27,8 @@ bool isExpandTrimChar(char32_t cp) { return cp != U'\u201C' && cp != U'\u201D' &
 bool isExpandNoise(std::string_view word) {
   const RuleTables& t = ruleTables();
   const std::string w = lowerText(trimCharsIf(word, isExpandTrimChar));
-  return w.size() <= 2 || inList(t.stopWords, w) || inList(t.elidedArticles, w) ||
-         inList(t.titleWords, w) || inList(t.genericOrgWords, w) || inList(t.genericNouns, w);
+  return w.size() <= 2 || inList(t.stopWords, w) || inList(t.elidedArticles, w) || inList(t.titleWords, w) ||
+         inList(t.genericOrgWords, w) || inList(t.genericNouns, w);
 }
 
 namespace {
@@ -87,7 +87,9 @@ struct Queues {
     // expanded word by word (a score of 0 comes from an earlier expansion).
     const bool weak = lowScore && !entityHasOrgSignal(e.Text);
     const Words words = fieldWords(e.Text);
-    if (words.empty()) return;
+    // A text of more words than a name holds is none (the final filter drops
+    // it), and its n(n-1)/2 word runs would each be searched through the text.
+    if (words.empty() || words.size() > kMaxNameWords) return;
     const std::size_t n = words.size();
 
     if (n == 1) {
@@ -207,7 +209,8 @@ std::vector<Entity> ExpandEntities(const std::vector<Entity>& entities, std::str
       if (wordCharBefore(text, start) || wordCharAt(text, start + length)) continue;
       if (existing.contains({b, e, id})) continue;
       // Inside a longer occurrence of a name of the same label: that one covers it.
-      if (sameLabel.anyContaining(b, e, [&](const RangeSet::Range& r) { return r.Start != b || r.End != e; })) {
+      if (sameLabel.anyContaining(b, e,
+                                  [&](const RangeSet::Range& r) { return r.Start != b || r.End != e; })) {
         continue;
       }
       existing.insert({b, e, id});

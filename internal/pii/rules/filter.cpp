@@ -5,14 +5,14 @@
 #include <optional>
 
 #include "internal/base/unicode.h"
-#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/filter_rules.h"
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/person_extension.h"
 #include "internal/pii/rules/places.h"
 #include "internal/pii/rules/rule_tables.h"
-#include "internal/pii/rules/word_lookup.h"
+#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/validate.h"
+#include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/word_tests.h"
 
 namespace ordavix::pii {
@@ -91,10 +91,9 @@ std::optional<Entity> screen(Entity e, const AmountOverlapIndex& others, std::st
   // Short addresses are noise, except a Swiss place named after a
   // preposition ("nach Bern", "in Chur"), which is what the place rule finds.
   if (label == "address" && t.size() <= 5 && !isSwissPlaceAfterPreposition(text, e)) return std::nullopt;
-  if (label == "amount" && (isLegalCitationNumber(text, e) || others.overlaps(e)))
-    return std::nullopt;
+  if (label == "amount" && (isLegalCitationNumber(text, e) || others.overlaps(e))) return std::nullopt;
   if (nameish && isStandaloneCitationPrefix(text, e)) return std::nullopt;
-  if (nameish && countWords(t) > 12) return std::nullopt;
+  if (nameish && countWords(t) > kMaxNameWords) return std::nullopt;
 
   std::optional<Entity> cut = firstLine(std::move(e));
   if (!cut) return std::nullopt;
@@ -136,16 +135,17 @@ std::optional<Entity> screen(Entity e, const AmountOverlapIndex& others, std::st
     return std::nullopt;
   if (firstWordIsRoleNoun(t)) return std::nullopt;
 
-  for (const Pattern* p : {&tables.citationNumberPattern, &tables.citationRefPattern, &tables.singleLetterPattern,
-                           &tables.bracketedMarkPattern, &tables.functionWordPattern})
+  for (const Pattern* p :
+       {&tables.citationNumberPattern, &tables.citationRefPattern, &tables.singleLetterPattern,
+        &tables.bracketedMarkPattern, &tables.functionWordPattern})
     if (fullMatch(*p, t)) return std::nullopt;
 
-  if ((label == "location" || label == "address") && countWords(t) == 1 && inList(tables.genericPlaceWords, w))
+  if ((label == "location" || label == "address") && countWords(t) == 1 &&
+      inList(tables.genericPlaceWords, w))
     return std::nullopt;
 
   std::string lower = lowerText(t);
-  if (inList(tables.formFieldLabelWords, w) || inList(tables.formFieldLabelWords, lower))
-    return std::nullopt;
+  if (inList(tables.formFieldLabelWords, w) || inList(tables.formFieldLabelWords, lower)) return std::nullopt;
   std::string unprefixed = stripLeadingNoise(lower);
   if (unprefixed != lower && inList(tables.formFieldLabelWords, unprefixed)) return std::nullopt;
 

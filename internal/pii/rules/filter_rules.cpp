@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "internal/base/unicode.h"
-#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/gazetteer_search.h"
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/word_tests.h"
 
@@ -19,6 +19,17 @@ namespace {
 bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Whether text[at, at + length) stands as a word of its own: a letter at
+// either edge of it is not joined by a letter outside it. Digits do not join,
+// so "CHF1'000" and "100m²" count; "§" and "art." need nothing before or after.
+bool isWholeWord(std::string_view text, std::size_t at, std::size_t length) {
+  const std::size_t end = at + length;
+  auto letter = [](unicode::Decoded d) { return isLetterChar(d.cp); };
+  if (at > 0 && letter(unicode::DecodeAt(text, at)) && letter(unicode::DecodeBefore(text, at))) return false;
+  return end >= text.size() || !letter(unicode::DecodeBefore(text, end)) ||
+         !letter(unicode::DecodeAt(text, end));
+}
 
 // Replaces e's text by its piece [from, from + length), moving the offsets with it.
 void keepPiece(Entity& e, std::size_t from, std::size_t length) {
@@ -105,8 +116,8 @@ Entity stripLeadingRoleNoun(Entity e) {
   std::string_view name = words[a + 1];
   if (!startsUpper(name)) return e;
   std::string n = normaliseWord(name);
-  for (const WordList* l : {&t.articleWords, &t.roleNouns, &t.titleWords, &t.genericOrgWords, &t.genericNouns,
-                            &t.stopWords})
+  for (const WordList* l :
+       {&t.articleWords, &t.roleNouns, &t.titleWords, &t.genericOrgWords, &t.genericNouns, &t.stopWords})
     if (inList(*l, n)) return e;
 
   // The name starts where the name word was found: a line feed or a no-break
@@ -162,9 +173,18 @@ bool isLegalCitationNumber(std::string_view text, const Entity& e) {
   int64_t from = std::clamp<int64_t>(e.Start - 60, 0, size);
   int64_t to = std::clamp<int64_t>(e.End + 60, 0, size);
   if (to <= from) return false;
-  // Any marker anywhere in the window: one pass over it for all markers.
+  // Every marker in one pass over the window; a marker counts only as a
+  // whole word, so "co" inside "account" is none. Its edges are tested in the
+  // whole text, where a word cut by the window's edge goes on.
   static const GazetteerSearch markers(ruleTables().legalCitationMarkers);
-  return !markers.Find(lowerText(text.substr(from, to - from))).empty();
+  const Occurrences found = markers.Find(lowerPreservingLength(text.substr(from, to - from)));
+  if (found.empty()) return false;
+  for (std::size_t n = 0; n < markers.size(); ++n) {
+    for (std::size_t at : found.of(n)) {
+      if (isWholeWord(text, static_cast<std::size_t>(from) + at, markers.name(n).size())) return true;
+    }
+  }
+  return false;
 }
 
 namespace {

@@ -1,10 +1,10 @@
 #include "internal/pii/rules/person_extension.h"
 
 #include "internal/base/unicode.h"
-#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/organisations.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/word_tests.h"
 
@@ -37,36 +37,44 @@ std::size_t wordEnd(std::string_view text, std::size_t from, std::string_view st
 }  // namespace
 
 Entity extendPersonWithTitle(std::string_view text, Entity e) {
-  if (!fits(text, e)) return e;
+  if (!fits(text, e) || e.Start == 0) return e;
   const RuleTables& t = ruleTables();
-  while (e.Start > 0) {
-    int64_t p = e.Start - 1;
-    while (p >= 0 && (text[p] == ' ' || text[p] == '\t')) --p;
-    if (p < 0) break;
-    std::size_t end = static_cast<std::size_t>(p) + 1;
-    std::size_t start = end;
-    while (start > 0) {
-      char c = text[start - 1];
+  const std::size_t end = static_cast<std::size_t>(e.End);
+  std::size_t from = static_cast<std::size_t>(e.Start);  // the person's start so far
+  std::size_t words = countWords(text.substr(from, end - from));
+  while (from > 0) {
+    std::size_t wordEnd = from;
+    while (wordEnd > 0 && (text[wordEnd - 1] == ' ' || text[wordEnd - 1] == '\t')) --wordEnd;
+    if (wordEnd == 0) break;
+    std::size_t wordStart = wordEnd;
+    while (wordStart > 0) {
+      char c = text[wordStart - 1];
       if (c == ' ' || c == '\t' || c == '\n' || c == '\'') break;
       // U+2019 RIGHT SINGLE QUOTATION MARK ends in 0x99 after E2 80.
-      if (start >= 3 && text.substr(start - 3, 3) == "\xE2\x80\x99") break;
-      --start;
+      if (wordStart >= 3 && text.substr(wordStart - 3, 3) == "\xE2\x80\x99") break;
+      --wordStart;
     }
-    if (start == end) break;
-    std::string_view word = text.substr(start, end - start);
+    if (wordStart == wordEnd) break;
+    std::string_view word = text.substr(wordStart, wordEnd - wordStart);
     std::string f = normaliseWord(word);
     if (inList(t.titleWords, f) && !inList(t.roleNouns, f)) {
-      setSpan(text, e, start, static_cast<std::size_t>(e.End));
+      // Growth over titles stops at the length of a name: in a run of
+      // repeated titles ("Dr. Dr. Dr. …") every person would otherwise
+      // become as long as the run.
+      if (words >= kMaxNameWords) break;
+      from = wordStart;
+      ++words;
       continue;
     }
     // A word that ends a sentence ("Rossi." before "Rossi sagte") belongs to
     // the sentence before: growing over it would make the person overlap the
     // earlier name, and the longer of the two would then hide this one.
-    if (startsUpper(word) && countWords(e.Text) == 1 && !inList(t.articleWords, f) &&
+    if (startsUpper(word) && countWords(text.substr(from, end - from)) == 1 && !inList(t.articleWords, f) &&
         !inList(t.pronounWords, f) && !inList(t.roleNouns, f) && !isSentenceEndingToken(word))
-      setSpan(text, e, start, static_cast<std::size_t>(e.End));
+      from = wordStart;
     break;
   }
+  if (from != static_cast<std::size_t>(e.Start)) setSpan(text, e, from, end);
   return e;
 }
 

@@ -35,6 +35,9 @@ std::vector<WordSpan> fieldSpans(std::string_view text);
 std::vector<std::string_view> fieldWords(std::string_view text);
 std::size_t countWords(std::string_view text);
 
+// The most words a name-like entity holds; the filter drops longer ones.
+inline constexpr std::size_t kMaxNameWords = 12;
+
 // The first character of s is upper-case (false for an empty s).
 bool startsUpper(std::string_view s);
 // Number of characters (code points; an invalid byte counts as one).

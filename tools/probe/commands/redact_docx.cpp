@@ -39,13 +39,16 @@ Command redactDocx{
       pii::PseudonymOverrides overrides =
           overridesFile ? readOverrides(*overridesFile) : pii::PseudonymOverrides{};
       std::vector<pii::Entity> sweep = pii::SweepMissedOccurrences(docs::ExtractText(src), body);
+      docs::RewriteResult result;
       if (pseudo) {
-        docs::RedactDOCXPseudonymsWithAncillaryAndSweep(src, dst, body, overrides, side, sweep);
+        result = docs::RedactDOCXPseudonymsWithAncillaryAndSweep(src, dst, body, overrides, side, sweep);
       } else {
         body.insert(body.end(), sweep.begin(), sweep.end());
-        docs::RedactDOCXWithAncillaryEntities(src, dst, body, nullptr, side);
+        result = docs::RedactDOCXWithAncillaryEntities(src, dst, body, nullptr, side);
       }
-      printJson({{"written", dst}});
+      auto warnings = nlohmann::ordered_json::array();
+      for (const auto& w : result.Warnings) warnings.push_back(w);
+      printJson({{"written", dst}, {"warnings", warnings}});
     }};
 
 Command samepath{"samepath", "samepath A B", [](Args& a) {
