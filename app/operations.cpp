@@ -3,14 +3,20 @@
 #include <map>
 
 #include "app/app.h"
+#include "app/batch.h"
 #include "app/binding.h"
 #include "app/detection.h"
 #include "app/dialogs.h"
+#include "app/glossary.h"
+#include "app/keys.h"
 #include "app/language.h"
 #include "app/model.h"
+#include "app/restore.h"
 #include "app/review.h"
+#include "app/roundtrip.h"
 #include "app/saving.h"
 #include "app/settings.h"
+#include "app/templates.h"
 #include "app/version.h"
 
 namespace ordavix::app {
@@ -78,6 +84,43 @@ const Table& table() {
       bound("Anonymize", &Anonymize),
       bound("Pseudonymize", &Pseudonymize),
       bound("PseudonymizeWithOverrides", &PseudonymizeWithOverrides),
+
+      // pseudonym keys
+      bound("BuildPseudonymKey", &BuildPseudonymKey),
+      bound("BuildPseudonymKeyWithAncillary", &BuildPseudonymKeyWithAncillary),
+      bound("BuildPseudonymRows", &BuildPseudonymRows),
+      bound("WritePseudonymKey", &WritePseudonymKey),
+      bound("LoadKeyFile", &LoadKeyFile),
+
+      // restoring
+      bound("DepseudonymizeText", &DepseudonymizeText),
+      bound("DepseudonymizePreview", &DepseudonymizePreview),
+      bound("SaveDepseudonymized", &SaveDepseudonymized),
+      bound("SaveDepseudonymizedDOCX", &SaveDepseudonymizedDOCX),
+
+      // batch runs
+      bound("BulkRedactFiles", &BulkRedactFiles),
+      bound("BulkPseudonymizeFiles", &BulkPseudonymizeFiles),
+      bound("BulkDepseudonymizeFiles", &BulkDepseudonymizeFiles),
+      bound("LoadBulkFileDetails", &LoadBulkFileDetails),
+
+      // external-AI round trip, prompt and receipt files, glossary
+      bound("RoundTripPseudonymize", &RoundTripPseudonymize),
+      bound("RoundTripSubstitute", &RoundTripSubstitute),
+      bound("SaveRoundTripFile", &SaveRoundTripFile),
+      bound("SavePromptGenFile", &SavePromptGenFile),
+      bound("SaveReceipt", &SaveReceipt),
+      bound("LoadUserGlossary", &LoadUserGlossary),
+      bound("SaveUserGlossary", &SaveUserGlossary),
+
+      // templates
+      bound("GetTemplatesDir", &GetTemplatesDir),
+      bound("SaveTemplate", &SaveTemplate),
+      bound("ListTemplates", &ListTemplates),
+      bound("LoadTemplate", &LoadTemplate),
+      bound("UpdateTemplate", &UpdateTemplate),
+      bound("DeleteTemplate", &DeleteTemplate),
+      bound("PopulateTemplate", &PopulateTemplate),
 
       // dialogs
       bound("ConfirmDialog", &ConfirmDialog),
