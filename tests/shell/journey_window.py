@@ -1,7 +1,9 @@
 """A journey through the real window: `ordavix --automation --answers FILE`
 under Xvfb, driven by WebKitWebDriver. The page starts, calls the real App
 through the real bridge, switches language, and sets up detection from a
-generated model folder picked through the folder dialog's scripted answer.
+generated model folder picked through the folder dialog's scripted answer;
+a second journey pseudonymises two real DOCX documents with one shared key
+and restores one of them with that key.
 
 Not yet collected by ctest (its name does not end in _test.py): with
 WebKitGTK 2.50 the window never receives WebKitWebDriver's automation
@@ -204,6 +206,58 @@ class Journey(unittest.TestCase):
         self.assertEqual(d.text("#model-status-title"), DE["model_loaded_title"])
         self.assertEqual(d.text("#model-status-sub"), "gliner_test")
         self.assertTrue(d.script("return document.getElementById('load-model').hidden"))
+
+
+    def extract_text(self, path):
+        proc = subprocess.run([CALL, "ExtractFileText", json.dumps([path])], env=self.env, capture_output=True,
+                              text=True, timeout=120)
+        for line in proc.stdout.splitlines():
+            record = json.loads(line)
+            if record.get("op") == "ExtractFileText":
+                return record["result"]["text"]
+        raise AssertionError(proc.stdout + proc.stderr)
+
+    def test_shared_key_batch_then_restore(self):
+        if not (has_operation(self.env, "BulkPseudonymizeFiles") and has_operation(self.env, "DepseudonymizePreview")):
+            self.skipTest("the batch and restore operations are not built")
+        folder = self.make_model_folder()
+        docs = os.path.join(self.root, "docs")
+        out = os.path.join(self.root, "out")
+        os.makedirs(docs)
+        os.makedirs(out)
+        sources = []
+        for name in ("lo-letter.docx", "pandoc-note.docx"):
+            sources.append(os.path.join(docs, name))
+            shutil.copy(os.path.join(SOURCE, "tests/fixtures/docs", name), sources[-1])
+        pseudonymised = os.path.join(out, "lo-letter-pseudonymized.docx")
+        key = os.path.join(out, "pseudonym-key.json")
+        # the model folder, the two documents, the output folder, then the document to restore
+        self.open_window([folder, sources, out, pseudonymised])
+        d = self.driver
+        d.click("#load-model")
+        d.wait_for("return window.__state.modelLoaded === true", timeout=120)
+
+        d.click('[data-view="bulk-pseudo"]')
+        d.click("#bp-add-files")
+        d.wait_for("return document.getElementById('bp-files-count').textContent === '2'")
+        d.wait_for("return !document.querySelector('#bp-files-list .detecting')", timeout=120)
+        d.click("#bp-run")
+        d.wait_for("return window.__state.bulkPseudo.running === false && "
+                   "document.querySelectorAll('#bp-files-list .file-row.ok').length === 2", timeout=180)
+        self.assertTrue(os.path.exists(pseudonymised))
+        self.assertTrue(os.path.exists(key))
+        with open(key, encoding="utf-8") as f:
+            self.assertEqual(json.load(f)["file"], "out (bulk)")
+
+        # the restore view pairs the output with the shared key the batch remembered
+        d.click('[data-view="depseudo"]')
+        d.click("#depseudo-pick-doc")
+        d.wait_for("return !document.getElementById('depseudo-autokey-banner').hidden")
+        self.assertEqual(d.script("return document.getElementById('depseudo-key-name').value"), "pseudonym-key.json")
+        d.click("#depseudo-run")
+        d.wait_for("return window.__state.depseudo.restored !== ''", timeout=120)
+        restored = d.script("return window.__state.depseudo.restored")
+        self.assertEqual(restored, self.extract_text(sources[0]))
 
 
 if __name__ == "__main__":

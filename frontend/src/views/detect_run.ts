@@ -3,9 +3,11 @@
 //
 //   const found = await detectWithProgress(text, progressOf("rt"), (partial) => show(partial));
 //   if (found === null) return;   // a newer request or a reset took over
-import { call, on } from "../bridge";
-import type { Entity } from "../state";
+import { call, hasBridge, on } from "../bridge";
+import { state, type Entity } from "../state";
+import type { FileText } from "./view";
 import { setStatus } from "../frame/status";
+import { failureText } from "../services/errors";
 import { isCurrentDetectionRequest, raiseDetectionRequest } from "../services/detect_requests";
 import { isCurrentGeneration } from "../services/generation";
 import { t, tc, tf } from "../services/i18n";
@@ -94,4 +96,21 @@ export function documentExt(name: string): string {
 /** The last path component. */
 export function baseName(path: string): string {
   return path.split(/[/\\]/).pop() || path;
+}
+
+/** Picks a document, takes its plain text and hands it to load (a model must be set up). */
+export async function pickDocumentText(load: (file: FileText) => Promise<void>): Promise<void> {
+  if (!hasBridge()) return;
+  if (!state.modelLoaded) {
+    setStatus(t("status_load_model_first"), "err");
+    return;
+  }
+  try {
+    const path = await call<string>("PickFile");
+    if (!path) return;
+    setStatus(t("status_loading_file"), "busy");
+    await load(await call<FileText>("ExtractFileText", path));
+  } catch (err) {
+    setStatus(failureText("status_load_failed", err), "err");
+  }
 }

@@ -1,24 +1,9 @@
 // The workflow views on the built page against the fake bridge: restoring,
 // batches, the round trip and the templates hub.
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import type { Browser } from "playwright-core";
-import { EN, launch, openPage, type PageOptions, type PageRun, type Script } from "./harness";
+import { EN, usePages, type PageOptions, type PageRun, type Script } from "./harness";
 
-let browser: Browser;
-let run: PageRun;
-
-beforeAll(async () => {
-  browser = await launch();
-});
-afterAll(async () => {
-  await browser?.close();
-});
-afterEach(async () => {
-  if (!run) return;
-  expect(await run.violations()).toEqual([]);
-  expect(run.consoleErrors).toEqual([]);
-  await run.page.context().close();
-});
+const pages = usePages({ beforeAll, afterAll, afterEach, expect });
 
 const XSS = "<img src=x onerror=alert(1)>";
 const fill = (text: string, values: Record<string, string | number>) =>
@@ -26,7 +11,7 @@ const fill = (text: string, values: Record<string, string | number>) =>
 
 async function open(view: string, options: PageOptions = {}, model = false): Promise<PageRun> {
   const script: Script = { ...(model ? { TryAutoLoadModel: { result: true } } : {}), ...(options.script ?? {}) };
-  run = await openPage(browser, { ...options, script });
+  const run = await pages.open({ ...options, script });
   await run.waitForCall("SetLanguage");
   if (model) await run.page.waitForFunction(() => (window as any).__state.modelLoaded === true);
   if (view === "create-template") {

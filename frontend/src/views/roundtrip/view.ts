@@ -17,7 +17,7 @@ import { copyToClipboard } from "../../services/shell_services";
 import { unmarkPromptLayout } from "../../services/layout_tokens";
 import { blankEntities, enabledEntities, ReviewEditor, setPreviewHTML, textKey } from "../../review";
 import { scrollGlossaryIntoView } from "../glossary";
-import { baseName, detectWithProgress, documentExt, progressOf } from "../detect_run";
+import { baseName, detectWithProgress, documentExt, pickDocumentText, progressOf } from "../detect_run";
 import type { FileText, ViewModule } from "../view";
 import { customPrompt, expectedTranslation, finalSpans, missingMarkers, residualMarkers, translationPrompt } from "./prompt";
 
@@ -211,22 +211,6 @@ async function loadRecord(file: FileText): Promise<void> {
     setStatus(tc("status_found_entities", found.length, { count: found.length }), "ok");
   } catch (err) {
     if (rt() === r) setStatus(failureText("status_detect_failed", err), "err");
-  }
-}
-
-async function pickAndLoad(): Promise<void> {
-  if (!hasBridge()) return;
-  if (!state.modelLoaded) {
-    setStatus(t("status_load_model_first"), "err");
-    return;
-  }
-  try {
-    const path = await call<string>("PickFile");
-    if (!path) return;
-    setStatus(t("status_loading_file"), "busy");
-    await loadRecord(await call<FileText>("ExtractFileText", path));
-  } catch (err) {
-    setStatus(failureText("status_load_failed", err), "err");
   }
 }
 
@@ -451,8 +435,8 @@ export const roundTripView: ViewModule = {
     document.querySelectorAll<HTMLElement>("#rt-task-chooser [data-rt-task]").forEach((b) =>
       b.addEventListener("click", () => chooseTask(b.dataset.rtTask === "custom" ? "custom" : "translate")),
     );
-    byId("rt-pick-file")?.addEventListener("click", () => void pickAndLoad());
-    byId("rt-dropzone")?.addEventListener("click", () => void pickAndLoad());
+    byId("rt-pick-file")?.addEventListener("click", () => void pickDocumentText(loadRecord));
+    byId("rt-dropzone")?.addEventListener("click", () => void pickDocumentText(loadRecord));
     byId("rt-copy-pseudo")?.addEventListener("click", () => void copyMarkerText());
     byId("rt-copy-prompt")?.addEventListener("click", () => void copyPrompt());
     byId("rt-paste-btn")?.addEventListener("click", () => void pasteAndPreview());

@@ -1,7 +1,7 @@
 // "create-template": a document is detected, its findings are gathered into
 // named fields, and the result is saved as a template.
 import { call, hasBridge } from "../../bridge";
-import { state, type Entity, type PseudoRow } from "../../state";
+import type { Entity, PseudoRow } from "../../state";
 import { setStatus } from "../../frame/status";
 import { setView } from "../../frame/views";
 import { raiseDetectionRequest } from "../../services/detect_requests";
@@ -9,7 +9,7 @@ import { failureText } from "../../services/errors";
 import { t, tc, tf } from "../../services/i18n";
 import { stringPosition } from "../../services/offsets";
 import { blankEntities, enabledEntities, ReviewEditor } from "../../review";
-import { baseName, detectWithProgress, documentExt, progressOf } from "../detect_run";
+import { baseName, detectWithProgress, documentExt, pickDocumentText, progressOf } from "../detect_run";
 import type { FileText, ViewModule } from "../view";
 import {
   definitionsToSave,
@@ -260,23 +260,6 @@ async function loadRecord(file: FileText): Promise<void> {
   if (save) save.disabled = false;
 }
 
-async function pickAndLoad(): Promise<void> {
-  if (!hasBridge()) return;
-  if (!state.modelLoaded) {
-    setStatus(t("status_load_model_first"), "err");
-    return;
-  }
-  try {
-    const path = await call<string>("PickFile");
-    if (!path) return;
-    setStatus(t("status_loading_file"), "busy");
-    const file = await call<FileText>("ExtractFileText", path);
-    await loadRecord(file);
-  } catch (err) {
-    setStatus(failureText("status_load_failed", err), "err");
-  }
-}
-
 async function saveTemplate(): Promise<void> {
   if (!hasBridge()) return;
   const name = (byId<HTMLInputElement>("ct-template-name")?.value ?? "").trim();
@@ -338,8 +321,8 @@ export const createTemplateView: ViewModule = {
       panes: { "ct-preview": "offsets-any-label" },
       onChange: redraw,
     });
-    byId("ct-pick-file")?.addEventListener("click", () => void pickAndLoad());
-    byId("ct-dropzone")?.addEventListener("click", () => void pickAndLoad());
+    byId("ct-pick-file")?.addEventListener("click", () => void pickDocumentText(loadRecord));
+    byId("ct-dropzone")?.addEventListener("click", () => void pickDocumentText(loadRecord));
     byId("ct-save-template")?.addEventListener("click", () => void saveTemplate());
     byId("ct-reset")?.addEventListener("click", reset);
     byId("ct-back")?.addEventListener("click", () => setView("populate-template"));

@@ -7,7 +7,7 @@ import { failureText } from "../../services/errors";
 import { t, tf } from "../../services/i18n";
 import { baseName } from "../detect_run";
 import type { ViewModule } from "../view";
-import { filterTemplates, listTemplates, loadTemplate, orDash, type Template, type TemplateMarker } from "./store";
+import { cell, filterTemplates, listTemplates, loadTemplate, messageRow, orDash, type Template, type TemplateMarker } from "./store";
 
 interface EditRecord {
   path: string;
@@ -19,12 +19,6 @@ let edit: EditRecord = { path: "", template: null, markers: {} };
 let listRequest = 0;
 
 const byId = <T extends HTMLElement = HTMLElement>(id: string) => document.getElementById(id) as T | null;
-
-function cell(text: string): HTMLTableCellElement {
-  const td = document.createElement("td");
-  td.textContent = text;
-  return td;
-}
 
 async function renderEditList(): Promise<void> {
   const body = byId("et-template-list-body");
@@ -39,12 +33,7 @@ async function renderEditList(): Promise<void> {
   }
   if (request !== listRequest) return;
   if (list.length === 0) {
-    const tr = document.createElement("tr");
-    const td = cell(t("pt_no_templates_found"));
-    td.colSpan = 4;
-    td.className = "empty-row";
-    tr.append(td);
-    body.replaceChildren(tr);
+    body.replaceChildren(messageRow("pt_no_templates_found", 4));
     return;
   }
   body.replaceChildren(
@@ -80,12 +69,7 @@ function renderMarkerTable(): void {
   if (!body) return;
   const tokens = Object.keys(edit.markers).sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
   if (tokens.length === 0) {
-    const tr = document.createElement("tr");
-    const td = cell(t("et_no_markers"));
-    td.colSpan = 5;
-    td.className = "empty-row";
-    tr.append(td);
-    body.replaceChildren(tr);
+    body.replaceChildren(messageRow("et_no_markers", 5));
     return;
   }
   body.replaceChildren(

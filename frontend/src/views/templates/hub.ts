@@ -11,10 +11,12 @@ import { baseName } from "../detect_run";
 import type { ViewModule } from "../view";
 import { openForEditing } from "./edit";
 import {
+  cell,
   confirmFormatted,
   filterTemplates,
   listTemplates,
   loadTemplate,
+  messageRow,
   orDash,
   sortedMarkers,
   type Template,
@@ -33,21 +35,6 @@ let fill: FillRecord = { path: "", template: null, replacements: {} };
 let listRequest = 0;
 
 const byId = <T extends HTMLElement = HTMLElement>(id: string) => document.getElementById(id) as T | null;
-
-function cell(text: string): HTMLTableCellElement {
-  const td = document.createElement("td");
-  td.textContent = text;
-  return td;
-}
-
-function messageRow(key: string, columns: number): HTMLTableRowElement {
-  const tr = document.createElement("tr");
-  const td = cell(t(key));
-  td.colSpan = columns;
-  td.className = "empty-row";
-  tr.append(td);
-  return tr;
-}
 
 function teachingRow(): HTMLTableRowElement {
   const tr = document.createElement("tr");

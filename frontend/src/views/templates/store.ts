@@ -68,3 +68,20 @@ export async function confirmFormatted(titleKey: string, bodyKey: string, values
 
 /** "—" for an empty text. */
 export const orDash = (s: string | undefined) => (s && s !== "" ? s : "—");
+
+/** A table cell holding text. */
+export function cell(text: string): HTMLTableCellElement {
+  const td = document.createElement("td");
+  td.textContent = text;
+  return td;
+}
+
+/** A row of one message across the table's columns. */
+export function messageRow(key: string, columns: number): HTMLTableRowElement {
+  const tr = document.createElement("tr");
+  const td = cell(t(key));
+  td.colSpan = columns;
+  td.className = "empty-row";
+  tr.append(td);
+  return tr;
+}
