@@ -319,9 +319,6 @@ export const glossaryView: ViewModule = {
   wire() {
     byId("glossary-add-row")?.addEventListener("click", addRow);
     byId("glossary-add-lang")?.addEventListener("click", addLanguage);
-    byId("glossary-lang-input")?.addEventListener("keydown", (e) => {
-      if (e.key === "Enter") addLanguage();
-    });
     byId("glossary-export")?.addEventListener("click", exportGlossary);
     byId("glossary-import")?.addEventListener("click", chooseImport);
     byId("glossary-search")?.addEventListener("input", renderGlossary);
