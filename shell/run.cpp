@@ -15,6 +15,7 @@
 #include "app/scripted_dialogs.h"
 #include "internal/base/error.h"
 #include "shell/assets.h"
+#include "shell/automation.h"
 #include "shell/bridge.h"
 #include "shell/content_filter.h"
 #include "shell/csp.h"
@@ -60,18 +61,6 @@ std::string saveDownload(GtkShell& shell, const std::string& suggested) {
   }
 }
 
-void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, "Ordavix");
-  webkit_application_info_set_version(info, 1, 0, 1);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
-  g_signal_connect(
-      session, "create-web-view",
-      G_CALLBACK(+[](WebKitAutomationSession*, gpointer v) -> WebKitWebView* { return WEBKIT_WEB_VIEW(v); }),
-      view);
-}
-
 }  // namespace
 
 std::string websiteDataDir() {
@@ -105,17 +94,21 @@ int runShell(app::App& app, const ShellOptions& options) {
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  webkit_web_context_set_automation_allowed(context, options.automation ? TRUE : FALSE);
   registerAssetScheme(context);
+  // Under automation the driver's requests are answered whenever the main
+  // loop runs: the session and the view must be ready before it first does.
+  std::unique_ptr<Automation> automation;
+  if (options.automation) automation = std::make_unique<Automation>(context);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  // Fails closed: without the filter the window does not open.
-  addRequestFilter(content, dataDir + "/content-filters");
-
   GtkShell* shellPtr = nullptr;
   WebKitWebView* view =
       newWebView({context, content, options.automation},
                  [&shellPtr](const std::string& name) { return saveDownload(*shellPtr, name); });
+  if (automation) automation->drive(view);
+  // Fails closed: without the filter the window does not open. It is in
+  // place before the view loads anything.
+  addRequestFilter(content, dataDir + "/content-filters");
   GtkWindow* window = newMainWindow(view);
   GtkShell shell(window, view, std::move(answers));
   shellPtr = &shell;
@@ -123,8 +116,6 @@ int runShell(app::App& app, const ShellOptions& options) {
   bridge.attach(content);
   acceptFileDrops(
       view, [&shell](int x, int y, const std::vector<std::string>& paths) { shell.dropped(x, y, paths); });
-  if (options.automation)
-    g_signal_connect(context, "automation-started", G_CALLBACK(onAutomationStarted), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   app::OnStartup(app, &shell);

@@ -473,33 +473,35 @@ export class ReviewEditor {
     return !!table && !table.hidden;
   }
 
+  /** The rows for the enabled entities (all when none is enabled) and the overrides. */
+  private fetchRows(): Promise<PseudoRow[] | null> {
+    const s = this.s;
+    const on = enabledEntities(s);
+    return call<PseudoRow[] | null>("BuildPseudonymRows", on.length > 0 ? on : s.entities, s.pseudoOverrides);
+  }
+
   /** Asks the service for the rows and renders them. */
   async buildPseudoTable(): Promise<void> {
-    const p = this.o.pseudo;
-    if (!p) return;
-    const s = this.s;
+    if (!this.o.pseudo) return;
     const request = ++this.rowsRequest;
-    const on = enabledEntities(s);
     let rows: PseudoRow[] | null;
     try {
-      rows = await call<PseudoRow[] | null>("BuildPseudonymRows", on.length > 0 ? on : s.entities, s.pseudoOverrides);
+      rows = await this.fetchRows();
     } catch (err) {
       if (request === this.rowsRequest) setStatus(failureText("status_pseudo_table_failed", err), "err");
       return;
     }
     if (request !== this.rowsRequest) return;
-    s.pseudoRows = Array.isArray(rows) ? rows : [];
+    this.s.pseudoRows = Array.isArray(rows) ? rows : [];
     this.renderPseudoRows();
   }
 
   /** Refreshes the rows' data without rendering (the pseudonyms others may not take). */
   private async refreshRowsQuietly(): Promise<void> {
-    const s = this.s;
     const request = ++this.rowsRequest;
-    const on = enabledEntities(s);
     try {
-      const rows = await call<PseudoRow[] | null>("BuildPseudonymRows", on.length > 0 ? on : s.entities, s.pseudoOverrides);
-      if (request === this.rowsRequest && Array.isArray(rows)) s.pseudoRows = rows;
+      const rows = await this.fetchRows();
+      if (request === this.rowsRequest && Array.isArray(rows)) this.s.pseudoRows = rows;
     } catch {
       // the rows shown stay
     }
