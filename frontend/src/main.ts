@@ -3,6 +3,7 @@ import "./styles/fonts.css";
 import "./styles/base.css";
 import "./styles/review.css";
 import "./styles/views.css";
+import "./styles/workflows.css";
 import { start } from "./frame/startup";
 
 start();

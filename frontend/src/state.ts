@@ -1,6 +1,11 @@
 // The page's one state object, `window.__state`: made when the script loads
 // and never replaced, so every module and the tours hold the same record.
 
+import { emptyGlossary, type Glossary } from "./services/glossary_csv";
+import type { RestoreRecord } from "./views/restore";
+import type { RoundTripRecord } from "./views/roundtrip/view";
+import { emptyBatch, type BatchRecord } from "./views/batch/files";
+
 /** A finding as the service sends and takes it: byte offsets into UTF-8 text. */
 export interface Entity {
   label: string;
@@ -52,12 +57,12 @@ export interface PageState {
   // the document view
   file: FileRecord;
   // the other views' records, filled by their modules
-  glossary: unknown;
-  rt: Record<string, unknown>;
-  bulk: Record<string, unknown>;
-  bulkPseudo: Record<string, unknown>;
-  bulkDepseudo: Record<string, unknown>;
-  depseudo: Record<string, unknown>;
+  glossary: Glossary;
+  rt: RoundTripRecord;
+  bulk: BatchRecord;
+  bulkPseudo: BatchRecord;
+  bulkDepseudo: BatchRecord;
+  depseudo: RestoreRecord;
 }
 
 export function emptyFileRecord(): FileRecord {
@@ -89,12 +94,12 @@ function newState(): PageState {
     pseudoOverrides: {},
     pseudoRows: [],
     file: emptyFileRecord(),
-    glossary: null,
-    rt: {},
-    bulk: {},
-    bulkPseudo: {},
-    bulkDepseudo: {},
-    depseudo: {},
+    glossary: emptyGlossary(),
+    rt: { path: "", name: "", ext: "", text: "", entities: [], enabled: new Set(), pseudoText: "", markerMap: {}, markerLabels: {}, finalText: "", pseudoOverrides: {}, pseudoRows: [] },
+    bulk: emptyBatch(),
+    bulkPseudo: emptyBatch(),
+    bulkDepseudo: emptyBatch(),
+    depseudo: { docPath: "", keyPath: "", key: null, original: "", restored: "", replacements: 0 },
   };
 }
 

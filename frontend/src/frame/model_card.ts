@@ -5,7 +5,7 @@ import { state } from "../state";
 import { failureText } from "../services/errors";
 import { t } from "../services/i18n";
 import { clearTitle, setKeyedText, setKeyedTitle, setPlainText } from "./i18n_dom";
-import { setStatus } from "./status";
+import { setStatus, setStatusKey } from "./status";
 
 // LoadModel's answer to a cancelled folder dialog: no error for the user.
 const NO_DIRECTORY = "no directory selected";
@@ -80,15 +80,15 @@ export function folderFromMessage(message: unknown): string {
 /** The set-up at start: a model found by the service's own search. */
 export async function autoLoadModel(): Promise<void> {
   showModelPreparing();
-  setStatus(t("status_model_searching"), "busy");
+  setStatusKey("status_model_searching", "busy");
   try {
     const loaded = await call<boolean>("TryAutoLoadModel");
     if (loaded === true) {
       showModelReady("");
-      setStatus(t("status_model_ready"), "ok");
+      setStatusKey("status_model_ready", "ok");
     } else {
       showModelNotReady();
-      setStatus(t("status_model_not_found"), "");
+      setStatusKey("status_model_not_found", "");
     }
   } catch (err) {
     showModelNotReady();

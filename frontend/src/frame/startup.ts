@@ -5,6 +5,7 @@ import { switchLanguage, t } from "../services/i18n";
 import { registerEvents } from "../services/events";
 import { VIEW_MODULES } from "../views";
 import { checkVersion } from "../views/settings";
+import { loadGlossary } from "../views/glossary";
 import { wirePreviewPopup } from "../review/popup";
 import { wireAddTermToggles } from "./add_term";
 import { wireDragOverlay } from "./drag_overlay";
@@ -17,17 +18,11 @@ import { renderShortcutsTable, wireShortcutsTable } from "./shortcuts/table";
 import { setStatus, wireStatus } from "./status";
 import { applyTheme, wireTheme } from "./theme";
 import { wireTooltip } from "./tooltip";
-import { onViewChange, registerView, setView } from "./views";
-
-function closeBatchPreview(): void {
-  const modal = document.getElementById("bulk-preview-modal");
-  if (modal) modal.hidden = true;
-}
+import { registerView, setView } from "./views";
 
 /** Wires every control of the frame and of the views. */
 function wireDom(): void {
   wireStatus();
-  onViewChange(closeBatchPreview);
   wireNav(setView);
   wireModelCard();
   wireTheme();
@@ -60,6 +55,7 @@ export function start(): void {
   registerEvents();
   wireDom();
   renderShortcutsTable();
+  void loadGlossary();
   setView("redact");
   if (!hasBridge()) return;
   setStatus(t("ready"), "ok");

@@ -1,4 +1,5 @@
 // The status line (the pill in the top bar) and the error banner above the views.
+import { t } from "../services/i18n";
 
 export type StatusKind = "busy" | "ok" | "warn" | "err" | "";
 
@@ -33,6 +34,17 @@ export function setStatus(text: string, kind: StatusKind | string = ""): void {
   }
   if (k === "err") showErrorBanner(text);
   else if (k === "ok") hideErrorBanner();
+}
+
+/**
+ * Sets the status line to a catalogue message and keeps its key, so that a
+ * language switch arriving later (the start-up runs both side by side)
+ * renders it in the new language.
+ */
+export function setStatusKey(key: string, kind: StatusKind | string = ""): void {
+  setStatus(t(key), kind);
+  const body = byId("status-text");
+  if (body) body.dataset.i18n = key;
 }
 
 export function wireStatus(): void {

@@ -1,4 +1,5 @@
-// The hover tooltip of highlights that carry an original text (data-original).
+// The hover tooltip of highlights that carry an original text (data-original)
+// or a text of their own (data-tooltip, shown as it is).
 import { t } from "../services/i18n";
 
 const GAP = 6;
@@ -15,15 +16,16 @@ export function wireTooltip(): void {
   if (!tip) return;
   let current: Element | null = null;
   document.addEventListener("mouseover", (e) => {
-    const target = (e.target as Element | null)?.closest?.("[data-original]") ?? null;
+    const target = (e.target as Element | null)?.closest?.("[data-original], [data-tooltip]") ?? null;
     if (target === current) return;
     current = target;
+    const own = target?.getAttribute("data-tooltip") ?? "";
     const original = target?.getAttribute("data-original") ?? "";
-    if (!target || original === "") {
+    if (!target || (own === "" && original === "")) {
       tip.hidden = true;
       return;
     }
-    tip.textContent = `${t("tooltip_original")} ${original}`;
+    tip.textContent = own !== "" ? own : `${t("tooltip_original")} ${original}`;
     tip.hidden = false;
     place(tip, target);
   });

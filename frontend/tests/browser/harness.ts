@@ -132,6 +132,10 @@ function installFake(arg: { script: Script; catalogue: Catalogue; noBridge: bool
     SetWindowTitle: () => null,
     CancelDetection: () => null,
     GetRedactionStyle: () => "placeholder",
+    LoadUserGlossary: () => "",
+    SaveUserGlossary: () => null,
+    ListTemplates: () => [],
+    WipeSession: () => null,
   };
   const answerOf = (op: string) => {
     const entry = fake.script[op];
@@ -236,4 +240,38 @@ export async function openPage(browser: Browser, options: PageOptions = {}, file
   });
   await page.goto(`${ORIGIN}/${file}`);
   return run;
+}
+
+/**
+ * A browser for the tests of one file: launched before them, closed after;
+ * each test's page is checked for policy violations and console errors and
+ * closed after the test. open() makes the test's page.
+ */
+export function usePages(hooks: {
+  beforeAll(fn: () => Promise<void>): void;
+  afterAll(fn: () => Promise<void>): void;
+  afterEach(fn: () => Promise<void>): void;
+  expect: (x: unknown) => { toEqual(y: unknown): void };
+}): { open(options?: PageOptions): Promise<PageRun> } {
+  let browser: Browser | undefined;
+  let run: PageRun | undefined;
+  hooks.beforeAll(async () => {
+    browser = await launch();
+  });
+  hooks.afterAll(async () => {
+    await browser?.close();
+  });
+  hooks.afterEach(async () => {
+    if (!run) return;
+    hooks.expect(await run.violations()).toEqual([]);
+    hooks.expect(run.consoleErrors).toEqual([]);
+    await run.page.context().close();
+    run = undefined;
+  });
+  return {
+    async open(options: PageOptions = {}) {
+      run = await openPage(browser!, options);
+      return run;
+    },
+  };
 }

@@ -108,7 +108,7 @@ describe("document view: opening and detecting", () => {
   it("opens in order: pick, cancel, review text, title, detect, preview; then lists the groups", async () => {
     const r = await open({ script: docScript() });
     await openDocument(r);
-    const ops = (await r.ops()).filter((o) => !["GetVersion", "CheckLatestVersion", "GetLanguage", "Translations", "SetLanguage", "TryAutoLoadModel", "GetRedactionStyle"].includes(o));
+    const ops = (await r.ops()).filter((o) => !["GetVersion", "CheckLatestVersion", "GetLanguage", "Translations", "SetLanguage", "TryAutoLoadModel", "GetRedactionStyle", "LoadUserGlossary", "SaveUserGlossary"].includes(o));
     expect(ops).toEqual(["PickFile", "CancelDetection", "ExtractFileTextForReview", "SetWindowTitle", "DetectInTextWithProgress", "PreviewHTML"]);
     const calls = await r.calls();
     expect(calls.find((c) => c.op === "SetWindowTitle")!.args).toEqual(["Letter.docx — Ordavix"]);
