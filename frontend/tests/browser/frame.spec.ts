@@ -1,28 +1,12 @@
 // The frame in the browser: start-up, views, status line, banner, model
 // card, language, theme, storage and the policy.
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import type { Browser } from "playwright-core";
-import { CATALOGUE, EN, launch, openPage, type PageOptions, type PageRun } from "./harness";
+import { CATALOGUE, EN, usePages, type PageOptions, type PageRun } from "./harness";
 
-let browser: Browser;
-let run: PageRun;
-
-beforeAll(async () => {
-  browser = await launch();
-});
-afterAll(async () => {
-  await browser?.close();
-});
-afterEach(async () => {
-  if (!run) return;
-  expect(await run.violations()).toEqual([]);
-  expect(run.consoleErrors).toEqual([]);
-  await run.page.context().close();
-});
+const pages = usePages({ beforeAll, afterAll, afterEach, expect });
 
 async function open(options: PageOptions = {}): Promise<PageRun> {
-  run = await openPage(browser, options);
-  return run;
+  return pages.open(options);
 }
 
 const FRAME_IDS = [

@@ -1,26 +1,11 @@
 // Shortcuts, overlays, events and dropped documents on the built page.
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import type { Browser } from "playwright-core";
-import { EN, launch, openPage, type PageOptions, type PageRun } from "./harness";
+import { EN, usePages, type PageOptions, type PageRun } from "./harness";
 
-let browser: Browser;
-let run: PageRun;
-
-beforeAll(async () => {
-  browser = await launch();
-});
-afterAll(async () => {
-  await browser?.close();
-});
-afterEach(async () => {
-  if (!run) return;
-  expect(await run.violations()).toEqual([]);
-  expect(run.consoleErrors).toEqual([]);
-  await run.page.context().close();
-});
+const pages = usePages({ beforeAll, afterAll, afterEach, expect });
 
 async function open(options: PageOptions = {}): Promise<PageRun> {
-  run = await openPage(browser, options);
+  const run = await pages.open(options);
   await run.waitForCall("SetLanguage");
   return run;
 }

@@ -1,24 +1,9 @@
 // The review editor and the views built on it (document, text, settings) in
 // Chromium against the fake bridge.
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import type { Browser } from "playwright-core";
-import { EN, launch, openPage, type PageOptions, type PageRun, type Script } from "./harness";
+import { EN, usePages, type PageOptions, type PageRun, type Script } from "./harness";
 
-let browser: Browser;
-let run: PageRun;
-
-beforeAll(async () => {
-  browser = await launch();
-});
-afterAll(async () => {
-  await browser?.close();
-});
-afterEach(async () => {
-  if (!run) return;
-  expect(await run.violations()).toEqual([]);
-  expect(run.consoleErrors).toEqual([]);
-  await run.page.context().close();
-});
+const pages = usePages({ beforeAll, afterAll, afterEach, expect });
 
 interface Ent {
   label: string;
@@ -81,7 +66,7 @@ function docScript(extra: Script = {}): Script {
 }
 
 async function open(options: PageOptions = {}): Promise<PageRun> {
-  run = await openPage(browser, options);
+  const run = await pages.open(options);
   await run.waitForCall("SetLanguage");
   if ((options.script?.TryAutoLoadModel as { result?: unknown } | undefined)?.result === true) await run.page.waitForFunction(() => (window as any).__state.modelLoaded === true);
   return run;
