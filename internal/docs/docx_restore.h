@@ -35,12 +35,12 @@ inline constexpr std::string_view kDepseudoTempPrefix = ".ordavix-depseudo-";
 // Pseudonym (the marker as written in the document) -> original.
 using PseudonymToOriginal = std::map<std::string, std::string, std::less<>>;
 
-// Errors: "depseudonymize: %w" wrapping ErrOverwritesSource when dst is src
+// Errors: "depseudonymize: <cause>" wrapping ErrOverwritesSource when dst is src
 // (tested first); "depseudonymize: empty pseudonym map"; "depseudonymize: open
-// src: %w"; the package limits ("depseudonymize: DOCX has %d entries, exceeds
-// limit of %d", ...); "depseudonymize: create temp: %w"; "depseudonymize:
-// <entry>: %w"; "depseudonymize: finalize zip: %w"; "depseudonymize: close
-// temp: %w"; "depseudonymize: rename into place: %w". A map whose keys are all
+// src: <cause>"; the package limits ("depseudonymize: DOCX has <n> entries, exceeds
+// limit of <n>", ...); "depseudonymize: create temp: <cause>"; "depseudonymize:
+// <entry>: <cause>"; "depseudonymize: finalize zip: <cause>"; "depseudonymize: close
+// temp: <cause>"; "depseudonymize: rename into place: <cause>". A map whose keys are all
 // empty counts as not empty and restores nothing.
 void DepseudonymizeDOCX(const std::string& src, const std::string& dst, const PseudonymToOriginal& map);
 

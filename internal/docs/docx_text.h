@@ -36,21 +36,21 @@ inline constexpr std::size_t kMaxImages = 200;
 
 // The logical text of the entry named exactly "word/document.xml".
 // Every call refuses, unwrapped, a package that a word processor reads
-// differently (package_structure.h): "docx: duplicate entry %s", "docx: main
-// document is %s, not word/document.xml" and the like. Errors: "docx open: %w", "docx %s: missing word/document.xml (corrupt or
-// unsupported file)", "docx open part: %w", "docx xml: %w".
+// differently (package_structure.h): "docx: duplicate entry <name>", "docx: main
+// document is <name>, not word/document.xml" and the like. Errors: "docx open: <cause>", "docx <name>: missing word/document.xml (corrupt or
+// unsupported file)", "docx open part: <cause>", "docx xml: <cause>".
 std::string extractDOCX(const std::string& path);
 
 // The texts of "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml"
 // and every entry beginning with "word/header" or "word/footer", in directory
 // order; parts whose text is empty or white space only are left out. Errors:
-// "docx open: %w", "docx open part %s: %w", "docx part %s: %w"; the first
+// "docx open: <cause>", "docx open part <name>: <cause>", "docx part <name>: <cause>"; the first
 // failing part fails all.
 std::vector<AncillaryText> ExtractAncillaryTexts(const std::string& path);
 
 // The previewable pictures under "word/media/", ordered by mediaSortKey and
 // base name, within the limits above. Unreadable or oversized pictures are
-// skipped; the only error is "docx open: %w".
+// skipped; the only error is "docx open: <cause>".
 std::vector<DocImage> ExtractDocxImages(const std::string& path);
 
 // The MIME type for the extension after the last "." (lower-cased), or "".

@@ -28,11 +28,11 @@ namespace ordavix::docs {
 
 inline constexpr std::string_view kUnderlineTempPrefix = ".ordavix-underline-";
 
-// With no terms the file is not touched. Errors: "underline: open: %w"; the
-// package limits ("underline: DOCX has %d entries, exceeds limit of %d", ...);
-// "underline: create temp: %w"; an entry's read or write failure as it is;
-// "underline: finalize zip: %w"; "underline: close temp: %w"; "underline:
-// rename into place: %w".
+// With no terms the file is not touched. Errors: "underline: open: <cause>"; the
+// package limits ("underline: DOCX has <n> entries, exceeds limit of <n>", ...);
+// "underline: create temp: <cause>"; an entry's read or write failure as it is;
+// "underline: finalize zip: <cause>"; "underline: close temp: <cause>"; "underline:
+// rename into place: <cause>".
 void UnderlineTermsInDOCX(const std::string& path, const std::vector<std::string>& terms);
 
 // The body part with the runs holding a term underlined; a part the text-run

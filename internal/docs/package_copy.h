@@ -40,7 +40,7 @@ struct PackageCopySteps {
   // the cause is thrown as it is.
   bool nameFailingEntry = true;
   // When true, an entry that reads past the per-entry limit is the copier's
-  // own refusal: "<step>: <entry>: <step>: entry %q exceeded ...".
+  // own refusal: "<step>: <entry>: <step>: entry <quoted name> exceeded ...".
   bool readLimitCarriesStep = false;
 };
 
@@ -49,11 +49,11 @@ struct PackageCopySteps {
 // the same messages: for a caller that copies the file by other means first.
 void CheckPackageBeforeCopy(const std::string& src, const PackageCopySteps& steps);
 
-// Messages: "<step>: <openStep>: %w"; the package limits as "<step>: DOCX has
-// %d entries, exceeds limit of %d" and the like (package_limits.h); "<step>:
-// docx: duplicate entry %s" (package_structure.h); "<step>: create temp: %w";
-// a failing entry (above); "<step>: finalize zip: %w"; "<step>: close temp:
-// %w"; "<step>: rename into place: %w". Entries for which leaveOut holds
+// Messages: "<step>: <openStep>: <cause>"; the package limits as "<step>: DOCX has
+// <n> entries, exceeds limit of <n>" and the like (package_limits.h); "<step>:
+// docx: duplicate entry <name>" (package_structure.h); "<step>: create temp: <cause>";
+// a failing entry (above); "<step>: finalize zip: <cause>"; "<step>: close temp:
+// <cause>"; "<step>: rename into place: <cause>". Entries for which leaveOut holds
 // (asked in directory order) are not written.
 void CopyPackage(const std::string& src, const std::string& dst, const PackageCopySteps& steps,
                  const TransformChooser& transformFor, const EntryFilter& leaveOut = {});

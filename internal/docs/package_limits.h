@@ -28,14 +28,14 @@ inline constexpr std::uint64_t kMaxEntryUncompressed = 104857600;
 // Running sum of the declared sizes of all entries: 500 MiB.
 inline constexpr std::uint64_t kMaxPackageUncompressed = 524288000;
 
-// Checks, in this order: the entry count ("DOCX has %d entries, exceeds limit
-// of %d"); then for each entry in directory order its declared size ("entry %q
-// declares %d bytes uncompressed, exceeds %d byte per-entry limit") before the
-// running total that includes it ("DOCX declared uncompressed total exceeds %d
+// Checks, in this order: the entry count ("DOCX has <n> entries, exceeds limit
+// of <n>"); then for each entry in directory order its declared size ("entry <quoted name>
+// declares <n> bytes uncompressed, exceeds <n> byte per-entry limit") before the
+// running total that includes it ("DOCX declared uncompressed total exceeds <n>
 // bytes"). Limits themselves are accepted.
 void CheckPackageLimits(const std::vector<ZipEntry>& entries);
 
-// "entry %q exceeded %d byte per-entry decompression limit" (kind kEntryTooLarge),
+// "entry <quoted name> exceeded <n> byte per-entry decompression limit" (kind kEntryTooLarge),
 // with `limit` normally kMaxEntryUncompressed.
 Error EntryReadLimitError(std::string_view name, std::uint64_t limit = kMaxEntryUncompressed);
 

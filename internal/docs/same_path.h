@@ -21,7 +21,7 @@
 namespace ordavix::docs {
 
 inline constexpr ErrorKind kOverwritesSource{"overwrites source"};
-// The refusal; callers wrap it ("redact: %w") and test it with Is(kOverwritesSource).
+// The refusal; callers wrap it ("redact: <cause>") and test it with Is(kOverwritesSource).
 inline const Error ErrOverwritesSource{
     "output would overwrite the original file: choose a different name or folder", kOverwritesSource};
 

@@ -50,8 +50,8 @@ class ZipReader;
 
 // The decompressed bytes of one entry. Read() returns 0 at the end; it throws
 // Error on a damaged entry, a checksum mismatch at the end, a stream that
-// ends before its declared size ("zip: truncated entry %q"), or when more than
-// `cap` bytes would be delivered ("entry %q exceeded %d byte per-entry
+// ends before its declared size ("zip: truncated entry <quoted name>"), or when more than
+// `cap` bytes would be delivered ("entry <quoted name> exceeded <n> byte per-entry
 // decompression limit", kind kEntryTooLarge). Never more than cap + 1 bytes
 // are decompressed.
 class ZipEntryStream {
@@ -80,11 +80,11 @@ class ZipEntryStream {
 
 class ZipReader {
  public:
-  // Opens the file and reads its central directory. Errors: "open %s: <reason>"
+  // Opens the file and reads its central directory. Errors: "open <name>: <reason>"
   // (kind kNotExist when the file is missing; "not a regular file (a FIFO)"
   // and the like, see regular_file.h), "zip: not a valid zip file" (also for
-  // a file that does not start with a zip entry), "zip: entry %q overlaps the
-  // data of entry %q" (two records sharing bytes), and "zip: ..." texts for a
+  // a file that does not start with a zip entry), "zip: entry <quoted name> overlaps the
+  // data of entry <quoted name>" (two records sharing bytes), and "zip: ..." texts for a
   // damaged directory.
   static ZipReader Open(const std::string& path);
 
@@ -98,7 +98,7 @@ class ZipReader {
   // The first entry named exactly `name` (byte-wise), or nullptr.
   const ZipEntry* Find(std::string_view name) const;
   // Opens an entry of this reader for reading, capped at `cap` bytes.
-  // Errors: "zip: unsupported compression method %d", "zip: encrypted entry",
+  // Errors: "zip: unsupported compression method <n>", "zip: encrypted entry",
   // "zip: ..." for a damaged local header.
   ZipEntryStream OpenEntry(const ZipEntry& entry, std::uint64_t cap);
 
