@@ -115,33 +115,38 @@ std::vector<Entity> Detector::DetectWithEntityProgressCtx(std::stop_token stop, 
   WindowResults done;
   done.entities.reserve(windows.size());
   done.starts.reserve(windows.size());
-  Clock::time_point lastPartial = Clock::now();
+  // The partial result over every window: the final list goes on from it.
+  std::optional<std::vector<Entity>> lastPartial;
+  Clock::time_point lastPartialAt = Clock::now();
   for (int i = 0; i < n; ++i) {
     if (stop.stop_requested()) throw cancelledError();
     const TextChunk& w = windows[static_cast<std::size_t>(i)];
     done.entities.push_back(runInferenceRecursive(w.Text, labels, 0));
     done.starts.push_back(w.StartChar);
     if (progress) progress(i + 1, n);
-    if (!partial || !(i == 0 || i == n - 1 || Clock::now() - lastPartial >= kPartialInterval)) continue;
+    if (!partial || !(i == 0 || i == n - 1 || Clock::now() - lastPartialAt >= kPartialInterval)) continue;
     std::optional<std::vector<Entity>> soFar;
     try {
       TextScans::Use use(scans);
-      soFar = remapEntitiesToOriginal(postProcessEntities(norm.Text, done.entities, done.starts, true, run),
-                                      norm, text);
+      std::vector<Entity> found = postProcessEntities(norm.Text, done.entities, done.starts, true, run);
+      if (i == n - 1) lastPartial = found;
+      soFar = remapEntitiesToOriginal(std::move(found), norm, text);
     } catch (const Error&) {
       // A failed intermediate result is skipped; the final one reports.
     }
     if (!soFar) continue;
     partial(*soFar);
-    lastPartial = Clock::now();
+    lastPartialAt = Clock::now();
   }
   {
     std::lock_guard lock(mu_);
     run.Ner2 = ner2_;
   }
   TextScans::Use use(scans);
-  return remapEntitiesToOriginal(postProcessEntities(norm.Text, done.entities, done.starts, false, run), norm,
-                                 text);
+  std::vector<Entity> found = lastPartial
+                                  ? finishPostProcessing(norm.Text, std::move(*lastPartial), run)
+                                  : postProcessEntities(norm.Text, done.entities, done.starts, false, run);
+  return remapEntitiesToOriginal(std::move(found), norm, text);
 }
 
 std::vector<Entity> Detector::DetectModelOnly(std::string_view text) {

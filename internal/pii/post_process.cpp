@@ -14,86 +14,157 @@ using Entities = std::vector<Entity>;
 using ListStep = MergeResult (*)(std::string_view, const Entities&);
 using AdditionStep = Entities (*)(std::string_view, const Entities&);
 
+// One post-processing of a run's window results: the list as the steps so
+// far have left it.
+struct Pass {
+  std::string_view text;
+  const PostProcessRun& run;
+  const std::vector<Entities>& chunkResults;
+  const std::vector<int64_t>& chunkOffsets;
+  Entities list;
+
+  Entities filter(const Entities& entities) const {
+    return FilterFalsePositivesWithLang(entities, text, run.Lang);
+  }
+};
+
+// The forms of the order a step belongs to.
+enum Form : unsigned {
+  kPartial = 1,       // an intermediate result of a detection run
+  kFull = 2,          // a detection run's final list
+  kChunkResults = 4,  // window results computed elsewhere
+};
+constexpr unsigned kEveryForm = kPartial | kFull | kChunkResults;
+
+struct NamedStep {
+  std::string_view name;
+  void (*run)(Pass&);
+  unsigned forms;
+};
+
 // A list step hands back the whole updated list.
-void listStep(Entities& list, std::string_view text, ListStep step) {
-  list = sortEntitiesByStart(step(text, list).Merged);
+template <ListStep step>
+void listStep(Pass& p) {
+  p.list = sortEntitiesByStart(step(p.text, p.list).Merged);
 }
 
 // An addition step only reads the list and returns new entities.
-void additionStep(Entities& list, std::string_view text, AdditionStep step) {
-  Entities added = step(text, list);
+template <AdditionStep step>
+void additionStep(Pass& p) {
+  Entities added = step(p.text, p.list);
   if (added.empty()) return;
-  list.insert(list.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
-  list = sortEntitiesByStart(std::move(list));
+  p.list.insert(p.list.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+  p.list = sortEntitiesByStart(std::move(p.list));
 }
 
-enum class Form { Partial, Full, ChunkResults };
+void mergeWindows(Pass& p) {
+  try {
+    p.list = MergeEntities(p.chunkResults, p.chunkOffsets);
+  } catch (const Error& e) {
+    throw Error::Wrap("merge", e);
+  }
+}
+
+void applyScoreFloors(Pass& p) { p.list = applyLabelThresholds(p.list); }
+
+void filterList(Pass& p) { p.list = p.filter(p.list); }
 
 // Key of the keyword organisations among a run's text scans.
 constexpr char kKeywordScan = 0;
 
-Entities runOrder(std::string_view text, const std::vector<Entities>& chunkResults,
-                  const std::vector<int64_t>& chunkOffsets, Form form, const PostProcessRun& run) {
-  const std::string_view lang = run.Lang;
-  auto filter = [&](const Entities& list) { return FilterFalsePositivesWithLang(list, text, lang); };
-
-  Entities list;
-  try {
-    list = MergeEntities(chunkResults, chunkOffsets);  // 1
-  } catch (const Error& e) {
-    throw Error::Wrap("merge", e);
-  }
-  list = applyLabelThresholds(list);  // 2
-  list = filter(list);                // 3
+void mergeKeywordOrganisations(Pass& p) {
   // The keyword organisations depend on the text and the run's language only.
   const Entities keyword = TextScans::Remembered(
-      text, &kKeywordScan, [&] { return filter(DetectKeywordEntities(text, {}).Merged); });
-  list = sortEntitiesByStart(mergeKeywordResults(list, keyword));                    // 4
-  list = sortEntitiesByStart(DetectTitledPersonsWithLang(text, list, lang).Merged);  // 5
-  listStep(list, text, DetectReferenceNumbers);                                      // 6
-  listStep(list, text, DetectCurrencyAmounts);                                       // 7
-  listStep(list, text, DetectDates);                                                 // 8
-  additionStep(list, text, DetectCityBeforeDate);                                    // 9
-  listStep(list, text, DetectEmails);                                                // 10
-  listStep(list, text, DetectPINs);                                                  // 11
-  if (!run.SkipNumbers) additionStep(list, text, DetectNumbers);                     // 12
-  listStep(list, text, DetectAddresses);                                             // 13
-  list = sortEntitiesByStart(ExpandAddressEntities(text, list));
-  for (AdditionStep step :
-       {DetectSwissPlaces, DetectCountries, DetectGlobalCities, DetectCompoundPlaces,  // 14
-        DetectCompaniesBySuffix}) {
-    additionStep(list, text, step);
-  }
-  if (form == Form::ChunkResults) {
-    // Results computed elsewhere take the courts before the US federal bodies.
-    for (AdditionStep step : {DetectSwissOrgs, DetectCompoundCourts, DetectUSFederalOrgs})
-      additionStep(list, text, step);
-  } else {
-    for (AdditionStep step : {DetectSwissOrgs, DetectUSFederalOrgs, DetectCompoundCourts})
-      additionStep(list, text, step);
-  }
-  for (AdditionStep step : {DetectUSCourts, DetectReligions, DetectSexualOrientation, DetectSwissPlates}) {
-    additionStep(list, text, step);
-  }
-  listStep(list, text, DetectURLs);  // 15
-  listStep(list, text, DetectIPs);
-  additionStep(list, text, DetectQuotedNames);  // 16
-  if (form == Form::Partial) return list;       // 17
+      p.text, &kKeywordScan, [&] { return p.filter(DetectKeywordEntities(p.text, {}).Merged); });
+  p.list = sortEntitiesByStart(mergeKeywordResults(p.list, keyword));
+}
 
-  if (form == Form::Full && run.Ner2) {  // 18
-    try {
-      // Only text the secondary model classified can veto a weak finding.
-      NER2Findings secondary = run.Ner2->DetectSeen(text);
-      if (!secondary.Entities.empty()) {
-        list = sortEntitiesByStart(ensembleWithNER2(list, secondary.Entities, text, lang, &secondary.Seen));
-      }
-    } catch (const std::exception&) {
-      // The secondary model only ever adds or vetoes; its failure, of any
-      // kind, changes nothing.
+void titledPersons(Pass& p) {
+  p.list = sortEntitiesByStart(DetectTitledPersonsWithLang(p.text, p.list, p.run.Lang).Merged);
+}
+
+void numbers(Pass& p) {
+  if (!p.run.SkipNumbers) additionStep<DetectNumbers>(p);
+}
+
+void expandAddresses(Pass& p) { p.list = sortEntitiesByStart(ExpandAddressEntities(p.text, p.list)); }
+
+void ensembleSecondaryModel(Pass& p) {
+  if (!p.run.Ner2) return;
+  try {
+    // Only text the secondary model classified can veto a weak finding.
+    NER2Findings secondary = p.run.Ner2->DetectSeen(p.text);
+    if (!secondary.Entities.empty()) {
+      p.list = sortEntitiesByStart(
+          ensembleWithNER2(p.list, secondary.Entities, p.text, p.run.Lang, &secondary.Seen));
     }
+  } catch (const std::exception&) {
+    // The secondary model only ever adds or vetoes; its failure, of any
+    // kind, changes nothing.
   }
-  list = ExpandEntities(list, text);  // 19
-  return filter(list);                // 20
+}
+
+void expandNames(Pass& p) { p.list = ExpandEntities(p.list, p.text); }
+
+// The post-processing order. Later steps react to what earlier ones found
+// (blocking, replacing or extending it), so the order is part of the result.
+// The partial form's steps come first: a final list can go on from a partial
+// result of the same windows.
+constexpr NamedStep kOrder[] = {
+    {"merge the windows", mergeWindows, kEveryForm},
+    {"drop model findings under their label's score floor", applyScoreFloors, kEveryForm},
+    {"filter the model findings", filterList, kEveryForm},
+    {"merge in the keyword organisations", mergeKeywordOrganisations, kEveryForm},
+    {"titled persons", titledPersons, kEveryForm},
+    {"reference numbers", listStep<DetectReferenceNumbers>, kEveryForm},
+    {"currency amounts", listStep<DetectCurrencyAmounts>, kEveryForm},
+    {"dates", listStep<DetectDates>, kEveryForm},
+    {"a city before a date", additionStep<DetectCityBeforeDate>, kEveryForm},
+    {"e-mail addresses", listStep<DetectEmails>, kEveryForm},
+    {"PINs", listStep<DetectPINs>, kEveryForm},
+    {"numbers, unless the run skips them", numbers, kEveryForm},
+    {"addresses", listStep<DetectAddresses>, kEveryForm},
+    {"address expansion", expandAddresses, kEveryForm},
+    {"Swiss places", additionStep<DetectSwissPlaces>, kEveryForm},
+    {"countries", additionStep<DetectCountries>, kEveryForm},
+    {"global cities", additionStep<DetectGlobalCities>, kEveryForm},
+    {"compound places", additionStep<DetectCompoundPlaces>, kEveryForm},
+    {"companies by legal form", additionStep<DetectCompaniesBySuffix>, kEveryForm},
+    {"Swiss organisations", additionStep<DetectSwissOrgs>, kEveryForm},
+    {"US federal bodies", additionStep<DetectUSFederalOrgs>, kPartial | kFull},
+    {"compound courts", additionStep<DetectCompoundCourts>, kEveryForm},
+    // Results computed elsewhere take the courts before the US federal bodies.
+    {"US federal bodies after the courts", additionStep<DetectUSFederalOrgs>, kChunkResults},
+    {"US courts", additionStep<DetectUSCourts>, kEveryForm},
+    {"religions", additionStep<DetectReligions>, kEveryForm},
+    {"sexual orientation", additionStep<DetectSexualOrientation>, kEveryForm},
+    {"Swiss plates", additionStep<DetectSwissPlates>, kEveryForm},
+    {"web addresses", listStep<DetectURLs>, kEveryForm},
+    {"IP addresses", listStep<DetectIPs>, kEveryForm},
+    {"quoted names", additionStep<DetectQuotedNames>, kEveryForm},
+    {"the secondary model's findings", ensembleSecondaryModel, kFull},
+    {"expand names to their further occurrences", expandNames, kFull | kChunkResults},
+    {"filter the final list", filterList, kFull | kChunkResults},
+};
+
+// Every partial step is also a final one, and none comes after a final-only step.
+constexpr bool partialStepsLeadTheFullForm() {
+  bool finalOnlySeen = false;
+  for (const NamedStep& s : kOrder) {
+    if ((s.forms & kPartial) && (!(s.forms & kFull) || finalOnlySeen)) return false;
+    if ((s.forms & kFull) && !(s.forms & kPartial)) finalOnlySeen = true;
+  }
+  return true;
+}
+static_assert(partialStepsLeadTheFullForm());
+
+// Runs the steps of `form`, skipping those of `skip` (the steps a given list
+// has been through already).
+Entities runOrder(Pass pass, Form form, unsigned skip = 0) {
+  for (const NamedStep& s : kOrder) {
+    if ((s.forms & form) && !(s.forms & skip)) s.run(pass);
+  }
+  return std::move(pass.list);
 }
 
 bool overlaps(const Entity& a, const Entity& b) { return a.Start < b.End && b.Start < a.End; }
@@ -134,14 +205,21 @@ std::vector<Entity> postProcessEntities(std::string_view text,
                                         const std::vector<std::vector<Entity>>& chunkResults,
                                         const std::vector<int64_t>& chunkOffsets, bool partial,
                                         const PostProcessRun& run) {
-  return runOrder(text, chunkResults, chunkOffsets, partial ? Form::Partial : Form::Full, run);
+  return runOrder(Pass{text, run, chunkResults, chunkOffsets, {}}, partial ? kPartial : kFull);
+}
+
+std::vector<Entity> finishPostProcessing(std::string_view text, std::vector<Entity> partialResult,
+                                         const PostProcessRun& run) {
+  const std::vector<std::vector<Entity>> noWindows;
+  const std::vector<int64_t> noOffsets;
+  return runOrder(Pass{text, run, noWindows, noOffsets, std::move(partialResult)}, kFull, kPartial);
 }
 
 std::vector<Entity> postProcessChunkResults(std::string_view text,
                                             const std::vector<std::vector<Entity>>& chunkResults,
                                             const std::vector<int64_t>& chunkOffsets,
                                             const PostProcessRun& run) {
-  return runOrder(text, chunkResults, chunkOffsets, Form::ChunkResults, run);
+  return runOrder(Pass{text, run, chunkResults, chunkOffsets, {}}, kChunkResults);
 }
 
 }  // namespace ordavix::pii

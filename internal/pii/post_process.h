@@ -6,6 +6,7 @@
 //   PostProcessRun run{.Lang = "de", .SkipNumbers = true, .Ner2 = ner2};
 //   auto partial = postProcessEntities(text, perWindow, starts, true, run);
 //   auto final = postProcessEntities(text, perWindow, starts, false, run);
+//   auto same = finishPostProcessing(text, partial, run);   // == final
 //
 // Offsets in and out are byte offsets into `text` (the normalised text).
 // Thread-safety: reads only its arguments and read-only tables; several runs
@@ -50,20 +51,29 @@ bool isProtectedKeywordLabel(std::string_view label);
 // Adds each keyword entity unless an overlapping entity has a protected
 // label or is at least as long; an added one replaces all it overlaps and
 // goes at the end (the caller sorts).
-std::vector<Entity> mergeKeywordResults(const std::vector<Entity>& entities, const std::vector<Entity>& keyword);
+std::vector<Entity> mergeKeywordResults(const std::vector<Entity>& entities,
+                                        const std::vector<Entity>& keyword);
 
 // The whole order; partial stops after the quoted-name rule (no secondary
 // model, no expansion, no final filter). Throws "merge: ..." when the two
 // per-window lists differ in length.
-std::vector<Entity> postProcessEntities(std::string_view text, const std::vector<std::vector<Entity>>& chunkResults,
+std::vector<Entity> postProcessEntities(std::string_view text,
+                                        const std::vector<std::vector<Entity>>& chunkResults,
                                         const std::vector<int64_t>& chunkOffsets, bool partial,
                                         const PostProcessRun& run);
+
+// The full form's remaining steps over the partial result of the same
+// window results: equal to postProcessEntities(..., false, run), without
+// running the partial form's steps again.
+std::vector<Entity> finishPostProcessing(std::string_view text, std::vector<Entity> partialResult,
+                                         const PostProcessRun& run);
 
 // The order over results computed elsewhere: as the full form, except that
 // the court rule runs before the US federal rule, and with no secondary
 // model.
 std::vector<Entity> postProcessChunkResults(std::string_view text,
                                             const std::vector<std::vector<Entity>>& chunkResults,
-                                            const std::vector<int64_t>& chunkOffsets, const PostProcessRun& run);
+                                            const std::vector<int64_t>& chunkOffsets,
+                                            const PostProcessRun& run);
 
 }  // namespace ordavix::pii

@@ -1,5 +1,6 @@
 // The text scans of a detection run: partial results and the final list
-// read what the rules found in the text once, and equal a fresh run.
+// read what the rules found in the text once (and what the filter made of
+// each entity), and equal a fresh run.
 #include "internal/pii/rules/text_scans.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@ struct Windows {
 };
 
 Windows modelFindings(std::string_view text, int windows, unsigned seed) {
-  static const char* kLabels[] = {"person", "organization", "location", "address", "company name", "date"};
+  static const char* kLabels[] = {"person",       "organization", "location", "address",
+                                  "company name", "date",         "amount",   "phone number"};
   std::mt19937 rng(seed);
   Windows w;
   const auto size = static_cast<int64_t>(text.size());
@@ -65,6 +67,11 @@ TEST(TextScans, PartialResultsAndTheFinalListEqualFreshRuns) {
       const auto fresh = postProcessEntities(text, all.entities, all.starts, false, run);
       TextScans::Use use(scans);
       EXPECT_EQ(postProcessEntities(text, all.entities, all.starts, false, run), fresh) << lang;
+      // The detection run's final list goes on from the last partial result.
+      EXPECT_EQ(
+          finishPostProcessing(text, postProcessEntities(text, all.entities, all.starts, true, run), run),
+          fresh)
+          << lang;
     }
   }
 }
