@@ -14,6 +14,7 @@
 #include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/word_tests.h"
+#include "internal/pii/tunables.h"
 
 namespace ordavix::pii {
 
@@ -99,7 +100,7 @@ std::optional<Entity> companyBefore(std::string_view text, std::size_t s, std::s
   company.Text = std::string(name);
   company.Start = static_cast<int64_t>(start + static_cast<std::size_t>(name.data() - span.data()));
   company.End = company.Start + static_cast<int64_t>(name.size());
-  company.Score = 0.85;
+  company.Score = rule_score::kCompany;
   return company;
 }
 
@@ -166,13 +167,13 @@ std::vector<Entity> detectBodies(std::string_view text, const std::vector<Entity
       std::size_t e = s + length;
       if (wordCharBefore(text, s) || wordCharAt(text, e)) continue;
       if (!isUpperChar(decodeAt(text, s).cp)) continue;
-      take(s, e, 0.9);
+      take(s, e, rule_score::kPublicBodyName);
     }
   }
   for (const Match& m : acronymPattern.FindAll(text)) {
     std::string_view key = text.substr(m.Start, m.End - m.Start);
     if (acronyms.find(key) == acronyms.end()) continue;
-    take(static_cast<std::size_t>(m.Start), static_cast<std::size_t>(m.End), 0.88);
+    take(static_cast<std::size_t>(m.Start), static_cast<std::size_t>(m.End), rule_score::kPublicBodyAcronym);
   }
   return found;
 }
@@ -201,7 +202,7 @@ Entity court(std::string_view text, std::size_t s, std::size_t e) {
   c.Text = std::string(text.substr(s, e - s));
   c.Start = static_cast<int64_t>(s);
   c.End = static_cast<int64_t>(e);
-  c.Score = 0.88;
+  c.Score = rule_score::kCourt;
   return c;
 }
 

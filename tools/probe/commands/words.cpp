@@ -1,4 +1,5 @@
 // split, chunk: the span-model words and the word windows of stdin.
+#include "internal/pii/tunables.h"
 #include "internal/pii/words.h"
 #include "tools/probe/probe.h"
 
@@ -15,8 +16,8 @@ Command split{"split", "split < text", [](Args& a) {
 }};
 
 Command chunk{"chunk", "chunk [--max N] [--overlap N] < text", [](Args& a) {
-  long max = a.integer("max", 140);
-  long overlap = a.integer("overlap", 15);
+  long max = a.integer("max", pii::kWindowWords);
+  long overlap = a.integer("overlap", pii::kWindowOverlap);
   a.done();
   if (max < 0) throw UsageError("--max must not be negative");
   pii::Chunker c{static_cast<int>(max), static_cast<int>(overlap)};
