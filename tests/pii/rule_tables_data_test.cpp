@@ -125,21 +125,51 @@ TEST(RuleTableData, EveryFileHasItsCountBytesAndEnds) {
 // The sizes after building of every table but the single patterns; the one
 // place where they are written down.
 const std::pair<const char*, std::size_t> kBuiltSizes[] = {
-    {"sortedCountries", 946},        {"nameishLabels", 3},          {"phraseBoundaryWords", 81},
-    {"phraseBoundaryWordsByLang", 4}, {"dateLikeLabels", 3},        {"roleNouns", 141},
-    {"citationWords", 28},           {"sortedGlobalCities", 441},   {"referenceNumberPatterns", 23},
-    {"currencyPatterns", 4},         {"datePatterns", 11},          {"credentialPatterns", 26},
-    {"phonePatterns", 3},            {"secretPatterns", 20},        {"gpsPatterns", 2},
-    {"addressPatterns", 6},          {"streetWords", 79},           {"countryWords", 44},
-    {"urlPatterns", 2},              {"ipPatterns", 4},             {"religionTerms", 303},
-    {"sexualOrientationTerms", 109}, {"quotedNamePatterns", 4},     {"titleWords", 449},
-    {"elidedArticles", 20},          {"stopWords", 1607},           {"genericPlaceWords", 115},
-    {"genericOrgWords", 165},        {"pronounWords", 277},         {"articleWords", 31},
-    {"genericNouns", 1399},          {"formFieldLabelWords", 244},  {"orgKeywords", 226},
-    {"swissOrgAcronyms", 134},       {"sortedSwissOrgs", 237},      {"locativePrepositions", 91},
-    {"swissCantonCodes", 26},        {"usOrgAcronyms", 62},         {"sortedUSOrgs", 73},
-    {"orgKeywordSuffixes", 219},     {"swissPlaces", 191},          {"legalCitationMarkers", 83},
-    {"elidedArticlePrefixes", 10},   {"courtRolePhrases", 4},       {"quoteStopWords", 20},
+    {"sortedCountries", 946},
+    {"nameishLabels", 3},
+    {"phraseBoundaryWords", 81},
+    {"phraseBoundaryWordsByLang", 4},
+    {"dateLikeLabels", 3},
+    {"roleNouns", 141},
+    {"citationWords", 28},
+    {"sortedGlobalCities", 441},
+    {"referenceNumberPatterns", 23},
+    {"currencyPatterns", 4},
+    {"datePatterns", 11},
+    {"credentialPatterns", 26},
+    {"phonePatterns", 3},
+    {"secretPatterns", 20},
+    {"gpsPatterns", 2},
+    {"addressPatterns", 6},
+    {"streetWords", 79},
+    {"countryWords", 44},
+    {"urlPatterns", 2},
+    {"ipPatterns", 4},
+    {"religionTerms", 303},
+    {"sexualOrientationTerms", 109},
+    {"quotedNamePatterns", 4},
+    {"titleWords", 449},
+    {"elidedArticles", 20},
+    {"stopWords", 1607},
+    {"genericPlaceWords", 115},
+    {"genericOrgWords", 165},
+    {"pronounWords", 277},
+    {"articleWords", 31},
+    {"genericNouns", 1399},
+    {"formFieldLabelWords", 244},
+    {"orgKeywords", 226},
+    {"swissOrgAcronyms", 134},
+    {"sortedSwissOrgs", 237},
+    {"locativePrepositions", 91},
+    {"swissCantonCodes", 26},
+    {"usOrgAcronyms", 62},
+    {"sortedUSOrgs", 73},
+    {"orgKeywordSuffixes", 219},
+    {"swissPlaces", 191},
+    {"legalCitationMarkers", 83},
+    {"elidedArticlePrefixes", 10},
+    {"courtRolePhrases", 4},
+    {"quoteStopWords", 20},
 };
 
 TEST(RuleTableData, EveryTableHasItsBuiltSize) {
@@ -170,7 +200,8 @@ std::vector<std::string> filesOf(TableKind kind) {
 
 TEST(RuleTableData, SortedListsAreStrictlyAscendingBytesAndBuildUnchanged) {
   std::vector<std::string> sorted = filesOf(TableKind::WordList);
-  for (std::string_view lang : kRuleLanguages) sorted.push_back("phraseBoundaryWordsByLang." + std::string(lang));
+  for (std::string_view lang : kRuleLanguages)
+    sorted.push_back("phraseBoundaryWordsByLang." + std::string(lang));
   for (const std::string& name : sorted) {
     SCOPED_TRACE(name);
     std::vector<std::string> lines = tableLines(name);
@@ -196,7 +227,8 @@ TEST(RuleTableData, ListsAndPieceListsHaveNoDuplicates) {
   std::vector<std::string> names = filesOf(TableKind::WrittenList);
   for (const std::string& set : filesOf(TableKind::Set)) names.push_back(set);
   // The pieces of the assembled patterns.
-  for (const char* piece : {"companySuffixes", "companyAmpersandForms", "courtWords", "placePrefixes", "usStateAbbrevs"}) {
+  for (const char* piece :
+       {"companySuffixes", "companyAmpersandForms", "courtWords", "placePrefixes", "usStateAbbrevs"}) {
     names.emplace_back(piece);
   }
   for (const std::string& name : names) {

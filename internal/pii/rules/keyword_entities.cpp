@@ -7,15 +7,14 @@
 #include "internal/base/unicode.h"
 #include "internal/pii/rules/entity_expansion.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/span_index.h"
 #include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/word_lookup.h"
-#include "internal/pii/rules/span_index.h"
 #include "internal/pii/rules/word_tests.h"
 #include "internal/pii/tunables.h"
 
 namespace ordavix::pii {
 namespace {
-
 
 // The keyword endings as a set, with their distinct lengths longest first,
 // so that an ending test costs one lookup per length instead of one

@@ -4,11 +4,11 @@
 
 #include "internal/base/unicode.h"
 #include "internal/pii/rules/gazetteer_search.h"
+#include "internal/pii/rules/range_set.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/span_index.h"
 #include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/word_lookup.h"
-#include "internal/pii/rules/span_index.h"
-#include "internal/pii/rules/range_set.h"
 #include "internal/pii/tunables.h"
 
 namespace ordavix::pii {

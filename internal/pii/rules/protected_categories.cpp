@@ -8,10 +8,10 @@
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/range_set.h"
 #include "internal/pii/rules/rule_tables.h"
-#include "internal/pii/rules/text_scan.h"
-#include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/span_index.h"
+#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/text_words.h"
+#include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/word_tests.h"
 #include "internal/pii/tunables.h"
 
@@ -59,7 +59,8 @@ std::vector<Entity> detectProtectedCategoryTerms(std::string_view text, const st
       if (wordCharBefore(text, s) || wordCharAt(text, e)) continue;
       if (blocking.overlapsAny(static_cast<int64_t>(s), static_cast<int64_t>(e))) continue;
       if (!produced.emplace(s, e).second) continue;
-      found.push_back(spanEntity(text, static_cast<int64_t>(s), static_cast<int64_t>(e), label, rule_score::kProtectedCategory));
+      found.push_back(spanEntity(text, static_cast<int64_t>(s), static_cast<int64_t>(e), label,
+                                 rule_score::kProtectedCategory));
     }
   }
   return found;

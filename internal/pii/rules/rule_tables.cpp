@@ -118,7 +118,8 @@ void buildRow(const TableRow& row, RuleTables& t, PatternBatch& batch) {
       return;
     case TableKind::ListsByLang:
       for (std::string_view lang : kRuleLanguages) {
-        (t.*row.byLang)[std::string(lang)] = stringSet(tableLines(std::string(row.name) + "." + std::string(lang)));
+        (t.*row.byLang)[std::string(lang)] =
+            stringSet(tableLines(std::string(row.name) + "." + std::string(lang)));
       }
       return;
   }

@@ -35,8 +35,12 @@ TableRow list(std::string_view name, TableKind kind, std::vector<std::string> T:
 TableRow gazetteer(std::string_view name, Gazetteer T::*member, GazetteerBuild how) {
   return {.name = name, .kind = K::Gazetteer, .list = member, .gazetteer = how};
 }
-TableRow set(std::string_view name, WordSet T::*member) { return {.name = name, .kind = K::Set, .set = member}; }
-TableRow map(std::string_view name, StringMap T::*member) { return {.name = name, .kind = K::Map, .map = member}; }
+TableRow set(std::string_view name, WordSet T::*member) {
+  return {.name = name, .kind = K::Set, .set = member};
+}
+TableRow map(std::string_view name, StringMap T::*member) {
+  return {.name = name, .kind = K::Map, .map = member};
+}
 
 std::vector<TableRow> buildRegistry() {
   return {
@@ -47,10 +51,12 @@ std::vector<TableRow> buildRegistry() {
               [](const T&) { return companyAmpersandExpr(tableLines("companyAmpersandForms")); }),
       derived("courtPattern", &T::courtPattern,
               [](const T&) {
-                return courtExpr(tableLines("courtWords"), tableLine("courtConnector"), tableLine("courtName"));
+                return courtExpr(tableLines("courtWords"), tableLine("courtConnector"),
+                                 tableLine("courtName"));
               }),
-      derived("compoundPlacePattern", &T::compoundPlacePattern,
-              [](const T&) { return compoundPlaceExpr(tableLines("placePrefixes"), tableLine("placeName")); }),
+      derived(
+          "compoundPlacePattern", &T::compoundPlacePattern,
+          [](const T&) { return compoundPlaceExpr(tableLines("placePrefixes"), tableLine("placeName")); }),
       // The country table is lower-case already; its 3-byte short forms are dropped.
       gazetteer("sortedCountries", &T::sortedCountries, {.trim = false, .lower = false, .minBytes = 3}),
       set("nameishLabels", &T::nameishLabels),
@@ -114,8 +120,9 @@ std::vector<TableRow> buildRegistry() {
       set("swissCantonCodes", &T::swissCantonCodes),
       pattern("swissPlatePattern", &T::swissPlatePattern),
       // US courts and bodies.
-      derived("usCourtPattern", &T::usCourtPattern,
-              [](const T&) { return usCourtExpr(tableLines("usCourtPieces"), tableLines("usStateAbbrevs")); }),
+      derived(
+          "usCourtPattern", &T::usCourtPattern,
+          [](const T&) { return usCourtExpr(tableLines("usCourtPieces"), tableLines("usStateAbbrevs")); }),
       map("usOrgAcronyms", &T::usOrgAcronyms),
       gazetteer("sortedUSOrgs", &T::sortedUSOrgs, kLowerCase),
       derived("usAcronymPattern", &T::usAcronymPattern,
@@ -128,7 +135,8 @@ std::vector<TableRow> buildRegistry() {
       pattern("emailValidationPattern", &T::emailValidationPattern),
       pattern("ipv4ShapePattern", &T::ipv4ShapePattern),
       pattern("ipv6GroupPattern", &T::ipv6GroupPattern),
-      derived("wordSplitPattern", &T::wordSplitPattern, [](const T&) { return std::string(pii::wordSplitPattern); }),
+      derived("wordSplitPattern", &T::wordSplitPattern,
+              [](const T&) { return std::string(pii::wordSplitPattern); }),
       {.name = "orgKeywordSuffixes",
        .kind = K::DerivedList,
        .list = &T::orgKeywordSuffixes,
