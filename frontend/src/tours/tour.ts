@@ -148,8 +148,8 @@ export function renderTourStep(step: TourStep, index: number, total: number): vo
   const back = byId<HTMLButtonElement>("tour-back");
   if (back) back.disabled = index === 0;
   const last = index === total - 1;
-  labelNext(step, last);
   renderSelector(step, last);
+  labelNext(step, last);
   placeStep(step, true);
   next?.focus({ preventScroll: true });
   // a preparation that loads sample data changes the layout once it ends

@@ -114,6 +114,7 @@ export function listShowsRealTemplate(): boolean {
 
 /** Shows the tour's sample row while the list holds no real template; null removes it. */
 export function setTourSampleRow(sample: { name: string; template: Template } | null): void {
+  if (!sample && !sampleRow) return;
   sampleRow = sample
     ? {
         info: { name: sample.name, path: TOUR_SAMPLE_PATH, created: sample.template.created, source: sample.template.source_name },
