@@ -2,7 +2,6 @@
 // `renderTourStep`, Next, Back and Skip, the keyboard, the first-run flag,
 // and starting tours at first run and from the settings.
 import { readString, removeKey, STORAGE_KEYS, writeString } from "../storage";
-import { t } from "../services/i18n";
 import { setKeyedText } from "../frame/i18n_dom";
 import { setView } from "../frame/views";
 import { TourController } from "./controller";
@@ -142,8 +141,9 @@ export function renderTourStep(step: TourStep, index: number, total: number): vo
   if (next) next.disabled = false;
   if (step.view) setView(step.view);
   const prepared = prepareStep(step.id);
-  byId("tour-title")!.textContent = t(step.titleKey, step.titleKey);
-  byId("tour-body")!.textContent = t(step.bodyKey, step.bodyKey);
+  // keyed, so a language switch renders the open step again
+  setKeyedText(byId("tour-title"), step.titleKey, step.titleKey);
+  setKeyedText(byId("tour-body"), step.bodyKey, step.bodyKey);
   renderDots(index, total);
   const back = byId<HTMLButtonElement>("tour-back");
   if (back) back.disabled = index === 0;
