@@ -160,9 +160,11 @@ export function renderTourStep(step: TourStep, index: number, total: number): vo
 
 // ---- Next, Back, Skip ----
 
-function onNext(): void {
+let advancing = false;
+
+async function onNext(): Promise<void> {
   const step = controller.step;
-  if (!step) return;
+  if (!step || advancing) return;
   if (step.kind === "selector") {
     const ticked = tickedTours();
     // the chosen tours finish the first-run tour; nothing chosen finishes it here
@@ -170,8 +172,14 @@ function onNext(): void {
     else controller.start(chainedSteps(ticked), true);
     return;
   }
-  void runStepAction(step.id);
-  controller.next();
+  // the next step is measured once the action has shown what it loads
+  advancing = true;
+  try {
+    await runStepAction(step.id);
+  } finally {
+    advancing = false;
+  }
+  if (controller.step === step) controller.next();
 }
 
 function inTextField(el: Element | null): boolean {
@@ -195,7 +203,7 @@ function onKey(e: KeyboardEvent): void {
   if (e.key === "Enter" && focus instanceof HTMLButtonElement && byId("tour-card")?.contains(focus)) return;
   if (e.key === "Enter" || e.key === "ArrowRight") {
     e.preventDefault();
-    onNext();
+    void onNext();
   } else if (e.key === "ArrowLeft") {
     e.preventDefault();
     controller.back();
@@ -233,7 +241,7 @@ function fillSubtourSelect(select: HTMLSelectElement): void {
 
 /** Wires the card's buttons, the keyboard, and the settings' replay button and tour choice. */
 export function wireTours(): void {
-  byId("tour-next")?.addEventListener("click", onNext);
+  byId("tour-next")?.addEventListener("click", () => void onNext());
   byId("tour-back")?.addEventListener("click", () => controller.back());
   byId("tour-skip")?.addEventListener("click", () => controller.skip());
   document.addEventListener("keydown", onKey, true);

@@ -311,6 +311,15 @@ describe("feature tours", () => {
     await r.page.click("#tour-next");
     expect(await title(r)).toBe(EN.subtour_pt_fill_title);
     expect(await r.page.isVisible("#pt-workspace")).toBe(true);
+    // the step was measured after the sample opened: the spotlight covers the value table
+    const [spot, table] = await r.page.evaluate(() =>
+      ["tour-spotlight", "pt-key-table-wrap"].map((id) => {
+        const b = document.getElementById(id)!.getBoundingClientRect();
+        return [b.left, b.top, b.width, b.height].map(Math.round);
+      }),
+    );
+    expect(spot).toEqual(table);
+    expect(spot![3]).toBeGreaterThan(0);
     expect(await r.page.locator("#pt-key-table-body tr").count()).toBe(7);
     expect(await r.page.isEnabled("#pt-save")).toBe(true);
     await r.page.click("#tour-skip");
