@@ -2,7 +2,8 @@
 languages: the first-run tour opens on a fresh profile, the user skips it,
 switches the language, replays it from the settings and walks it from start
 to end with every feature tour ticked, on the sample data of that language.
-A picture of each step's card goes to build/artifacts/tours/<lang>/."""
+A picture of the window at each step, its card over the page, goes to
+build/artifacts/tours/<lang>/."""
 import os
 import unittest
 
@@ -59,7 +60,7 @@ class FirstRunTourInEveryLanguage(WindowJourney):
 
         for i, (step, title_key) in enumerate(STEPS):
             d.wait_for(f"{TITLE} === arguments[0]", cat[title_key])
-            d.screenshot("#tour-card", os.path.join(out, f"{i + 1:02d}-{step}.png"))
+            d.screenshot(os.path.join(out, f"{i + 1:02d}-{step}.png"))
             self.check_step(d, lang, step)
             d.click("#tour-next")
 

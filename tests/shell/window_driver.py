@@ -11,6 +11,7 @@ commands the journeys need.
 Every test gets its own HOME, XDG folders, TMPDIR and working folder under a
 fresh folder, its own display and its own driver port, so journeys can run
 side by side and nothing of the machine's user is read or written."""
+import base64
 import json
 import os
 import shutil
@@ -81,10 +82,10 @@ class WebDriver:
     def text(self, css):
         return self.request("GET", self.s(f"/element/{self.find(css)}/text"))
 
-    def screenshot(self, css, path):
-        """Writes a PNG of one element."""
-        import base64
-        data = self.request("GET", self.s(f"/element/{self.find(css)}/screenshot"))
+    def screenshot(self, path):
+        """Writes a PNG of the window's page (WebKitWebDriver's element
+        pictures miss fixed elements such as the tour's card)."""
+        data = self.request("GET", self.s("/screenshot"))
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
 
