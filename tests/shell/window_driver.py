@@ -80,7 +80,11 @@ class WebDriver:
         self.request("POST", self.s(f"/element/{self.find(css)}/click"), {})
 
     def text(self, css):
-        return self.request("GET", self.s(f"/element/{self.find(css)}/text"))
+        """The element's rendered text. WebKitWebDriver's own text command
+        answers "" for an element that clips its overflow, so the page's
+        innerText is asked instead."""
+        self.find(css)
+        return self.script("return document.querySelector(arguments[0]).innerText", css)
 
     def screenshot(self, path):
         """Writes a PNG of the window's page (WebKitWebDriver's element
