@@ -1,5 +1,6 @@
 #include "internal/docs/docx_rewrite.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -41,10 +42,31 @@ bool isSidePart(std::string_view name) {
 // edits could not find the text a word processor shows in it.
 void checkReadable(std::string_view part) { (void)parseDocumentXML(part); }
 
+// The offset list: PickNonOverlapping of the body entities, by Start. A
+// reviewed list with its sweep rarely overlaps (the sweep adds free spans
+// only); then every entity with a non-empty span is kept, and ordering them
+// is all the pick would do.
+std::vector<pii::Entity> offsetList(const std::vector<pii::Entity>& body) {
+  std::vector<const pii::Entity*> order;
+  order.reserve(body.size());
+  for (const pii::Entity& e : body) {
+    if (e.Start >= 0 && e.Start < e.End) order.push_back(&e);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const pii::Entity* a, const pii::Entity* b) { return a->Start < b->Start; });
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    if (order[i - 1]->End > order[i]->Start) return pii::PickNonOverlapping(body);
+  }
+  std::vector<pii::Entity> out;
+  out.reserve(order.size());
+  for (const pii::Entity* e : order) out.push_back(*e);
+  return out;
+}
+
 // What rewriting one package needs for its parts.
 struct Rewrite {
-  std::vector<pii::Entity> offsets;     // non-overlapping body entities, by Start
-  std::vector<pii::Entity> pairSource;  // body entities as given, then side entities
+  std::vector<pii::Entity> offsets;  // non-overlapping body entities, by Start
+  PairSource pairSource;             // body entities as given, then side entities
   const ReplacementFunc& replacement;
   PlaceCandidates candidates;  // built on pairSource
   RewritePlan plan;
@@ -188,8 +210,7 @@ std::string sanitizeZipEntryName(std::string_view name) {
 }
 
 std::string redactDocumentXMLBytes(std::string_view part, const std::vector<pii::Entity>& offsets,
-                                   const std::vector<pii::Entity>& pairSource,
-                                   const ReplacementFunc& replacement) {
+                                   const PairSource& pairSource, const ReplacementFunc& replacement) {
   std::string redacted = rewriteDocumentXMLBytes(part, offsets, replacement);
   redacted = blankElementText(redacted, Names{"delText"});
   // Pairs are built even without field instructions: a counting style counts
@@ -203,10 +224,9 @@ RewriteResult redactDOCX(const std::string& src, const std::string& dst, const s
                          const ReplacementFunc& replacement, const std::vector<pii::Entity>& side) {
   if (SamePath(src, dst)) throw Error::Wrap("redact", ErrOverwritesSource);
 
-  std::vector<pii::Entity> pairSource = body;
-  pairSource.insert(pairSource.end(), side.begin(), side.end());
-  Rewrite rw{pii::PickNonOverlapping(body), std::move(pairSource), replacement, PlaceCandidates({}), {}, {}};
-  rw.candidates = PlaceCandidates(rw.pairSource);
+  PairSource pairSource(body, side);
+  PlaceCandidates candidates(pairSource);
+  Rewrite rw{offsetList(body), std::move(pairSource), replacement, std::move(candidates), {}, {}};
   {
     std::optional<ZipReader> zip;
     try {

@@ -66,6 +66,8 @@
 
 namespace ordavix::docs {
 
+class PairSource;
+
 inline constexpr std::string_view kRedactTempPrefix = ".ordavix-redact-";
 
 // What a rewrite reports besides success: one text for the user per part it
@@ -105,8 +107,7 @@ RewriteResult redactDOCX(const std::string& src, const std::string& dst, const s
 // in the arguments of field instructions (also in their spelling variants). offsets: PickNonOverlapping of
 // the body entities; pairSource: the body entities as given, then the side entities.
 std::string redactDocumentXMLBytes(std::string_view part, const std::vector<pii::Entity>& offsets,
-                                   const std::vector<pii::Entity>& pairSource,
-                                   const ReplacementFunc& replacement);
+                                   const PairSource& pairSource, const ReplacementFunc& replacement);
 
 // An entry name made safe to write: "\" becomes "/", empty and ".." segments
 // are dropped ("../../word/document.xml" -> "word/document.xml"); may be empty.

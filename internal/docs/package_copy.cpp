@@ -29,7 +29,14 @@ void copyEntry(PackageWriter& out, EntryCopier& source, const ZipEntry& entry,
       return;
     }
     std::string data = source.ReadAll(entry, name, kMaxEntryUncompressed);
-    out.Add(header, transform(data));
+    std::string changed = transform(data);
+    // A part its transform leaves as it was (a picture without metadata, a
+    // style part) keeps its stored bytes: compressing it again gains nothing.
+    if (changed == data) {
+      source.CopyRaw(entry, header, out, kMaxEntryUncompressed);
+      return;
+    }
+    out.Add(header, changed);
   } catch (const Error& e) {
     if (steps.readLimitCarriesStep && e.Is(kEntryTooLarge)) throw Error::Wrap(steps.step, e);
     throw;

@@ -6,8 +6,6 @@
 namespace ordavix::docs {
 namespace {
 
-bool needsDecoding(std::string_view raw) { return raw.find_first_of("&\r") != std::string_view::npos; }
-
 // Parses the digits of a character reference: at most 32 bits, no sign, no
 // other characters, at most U+10FFFF.
 std::optional<char32_t> parseCharRef(std::string_view digits, bool hex) {
@@ -76,6 +74,8 @@ void walkDecoded(std::string_view raw, Emit&& emit) {
 
 }  // namespace
 
+bool needsXMLDecoding(std::string_view raw) { return raw.find_first_of("&\r") != std::string_view::npos; }
+
 std::optional<std::string> decodeEntityBody(std::string_view body) {
   if (body == "gt") return std::string(">");
   if (body == "lt") return std::string("<");
@@ -92,7 +92,7 @@ std::optional<std::string> decodeEntityBody(std::string_view body) {
 }
 
 std::string decodeXMLText(std::string_view raw) {
-  if (!needsDecoding(raw)) return std::string(raw);
+  if (!needsXMLDecoding(raw)) return std::string(raw);
   std::string out;
   out.reserve(raw.size());
   walkDecoded(raw, [&](std::string_view piece, int64_t, bool) { out.append(piece); });
@@ -100,7 +100,7 @@ std::string decodeXMLText(std::string_view raw) {
 }
 
 int64_t decodedXMLTextLength(std::string_view raw) {
-  if (!needsDecoding(raw)) return static_cast<int64_t>(raw.size());
+  if (!needsXMLDecoding(raw)) return static_cast<int64_t>(raw.size());
   int64_t len = 0;
   walkDecoded(raw, [&](std::string_view piece, int64_t, bool) { len += static_cast<int64_t>(piece.size()); });
   return len;

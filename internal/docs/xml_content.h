@@ -27,6 +27,8 @@ namespace ordavix::docs {
 // "&" are copied unchanged.
 std::string decodeXMLText(std::string_view raw);
 
+// Whether decodeXMLText(raw) may differ from raw: it holds "&" or CR.
+bool needsXMLDecoding(std::string_view raw);
 // The byte length decodeXMLText(raw) would have, without building it.
 int64_t decodedXMLTextLength(std::string_view raw);
 
