@@ -192,23 +192,6 @@ Transform transformFor(std::string_view name, Rewrite& rw) {
 
 }  // namespace
 
-std::string sanitizeZipEntryName(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  std::size_t i = 0;
-  while (i <= name.size()) {
-    std::size_t j = name.find_first_of("/\\", i);
-    if (j == std::string_view::npos) j = name.size();
-    std::string_view seg = name.substr(i, j - i);
-    if (!seg.empty() && seg != "..") {
-      if (!out.empty()) out.push_back('/');
-      out.append(seg);
-    }
-    i = j + 1;
-  }
-  return out;
-}
-
 std::string redactDocumentXMLBytes(std::string_view part, const std::vector<pii::Entity>& offsets,
                                    const PairSource& pairSource, const ReplacementFunc& replacement) {
   std::string redacted = rewriteDocumentXMLBytes(part, offsets, replacement);

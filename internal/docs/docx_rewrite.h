@@ -109,8 +109,4 @@ RewriteResult redactDOCX(const std::string& src, const std::string& dst, const s
 std::string redactDocumentXMLBytes(std::string_view part, const std::vector<pii::Entity>& offsets,
                                    const PairSource& pairSource, const ReplacementFunc& replacement);
 
-// An entry name made safe to write: "\" becomes "/", empty and ".." segments
-// are dropped ("../../word/document.xml" -> "word/document.xml"); may be empty.
-std::string sanitizeZipEntryName(std::string_view name);
-
 }  // namespace ordavix::docs

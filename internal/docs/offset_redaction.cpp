@@ -6,6 +6,7 @@
 #include "internal/base/error.h"
 #include "internal/docs/text_runs.h"
 #include "internal/docs/xml_content.h"
+#include "internal/docs/xml_escape.h"
 
 namespace ordavix::docs {
 namespace {
@@ -58,7 +59,7 @@ void appendRedacted(std::string& out, std::string_view content, int64_t t, int64
     int64_t from = rawAt(pieces[k].start);
     int64_t to = rawAt(pieces[k].end);
     out.append(content.substr(static_cast<std::size_t>(copied), static_cast<std::size_t>(from - copied)));
-    if (pieces[k].isStart) appendEscapedXMLText(out, scratch.replaced[k]);
+    if (pieces[k].isStart) out += escapeXMLText(scratch.replaced[k]);
     copied = to;
   }
   out.append(content.substr(static_cast<std::size_t>(copied)));

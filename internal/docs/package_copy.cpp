@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "internal/base/error.h"
-#include "internal/docs/docx_rewrite.h"
 #include "internal/docs/entry_copier.h"
 #include "internal/docs/package_limits.h"
 #include "internal/docs/package_structure.h"

@@ -8,6 +8,7 @@
 #include "internal/base/error.h"
 #include "internal/base/unicode.h"
 #include "internal/docs/xml_content.h"
+#include "internal/docs/xml_escape.h"
 
 namespace ordavix::docs {
 namespace {
@@ -82,7 +83,7 @@ void appendEdited(std::string& out, std::string_view raw, std::vector<edit>& edi
     auto to = static_cast<std::size_t>(table[static_cast<std::size_t>(e.end)]);
     if (from < copied) from = copied;  // never happens for non-overlapping matches
     out.append(raw.substr(copied, from - copied));
-    appendEscapedXMLText(out, e.insert);
+    out += escapeXMLText(e.insert);
     copied = std::max(copied, to);
   }
   out.append(raw.substr(copied));
@@ -388,7 +389,7 @@ std::string editRangeContents(std::string_view part, const std::vector<textRange
     if (replaced == decoded)
       out.append(raw);
     else
-      appendEscapedXMLText(out, replaced);
+      out += escapeXMLText(replaced);
     copied = end;
   }
   out.append(part.substr(copied));

@@ -1,7 +1,6 @@
 #include "internal/docs/xml_content.h"
 
 #include "internal/base/unicode.h"
-#include "internal/docs/docx_writer.h"
 
 namespace ordavix::docs {
 namespace {
@@ -115,9 +114,5 @@ std::vector<int64_t> decodedToRawOffsets(std::string_view raw) {
   table.push_back(static_cast<int64_t>(raw.size()));
   return table;
 }
-
-void appendEscapedXMLText(std::string& out, std::string_view text) { out += escapeXMLString(text); }
-
-std::string escapeXMLText(std::string_view text) { return escapeXMLString(text); }
 
 }  // namespace ordavix::docs

@@ -7,6 +7,7 @@
 
 #include "internal/base/error.h"
 #include "internal/docs/docx_text.h"
+#include "internal/docs/entry_copier.h"
 #include "internal/docs/same_path.h"
 #include "internal/docs/xml_attrs.h"
 #include "internal/pii/anonymize.h"
