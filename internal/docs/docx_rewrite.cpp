@@ -28,6 +28,9 @@ namespace {
 using Names = std::set<std::string, std::less<>>;
 using Transform = PartTransform;
 
+std::string redactDocumentXMLBytes(std::string_view part, const std::vector<pii::Entity>& offsets,
+                                   const PairSource& pairSource, const ReplacementFunc& replacement);
+
 std::string scrubAuthors(std::string_view part) {
   return scrubAttrByLocalName(scrubAttrByLocalName(part, "author", "Anonymized"), "initials", "A");
 }
@@ -190,8 +193,8 @@ Transform transformFor(std::string_view name, Rewrite& rw) {
   return {};
 }
 
-}  // namespace
-
+// The body transform: offset redaction, deleted text emptied, pairs replaced
+// in the arguments of field instructions (also in their spelling variants).
 std::string redactDocumentXMLBytes(std::string_view part, const std::vector<pii::Entity>& offsets,
                                    const PairSource& pairSource, const ReplacementFunc& replacement) {
   std::string redacted = rewriteDocumentXMLBytes(part, offsets, replacement);
@@ -203,6 +206,7 @@ std::string redactDocumentXMLBytes(std::string_view part, const std::vector<pii:
   return substituteInInstructions(redacted, fields, withVariants(pairs, false), PairMatching::WholeWords);
 }
 
+// The core rewrite behind the four entry points.
 RewriteResult redactDOCX(const std::string& src, const std::string& dst, const std::vector<pii::Entity>& body,
                          const ReplacementFunc& replacement, const std::vector<pii::Entity>& side) {
   if (SamePath(src, dst)) throw Error::Wrap("redact", ErrOverwritesSource);
@@ -235,6 +239,8 @@ RewriteResult redactDOCX(const std::string& src, const std::string& dst, const s
       });
   return std::move(rw.result);
 }
+
+}  // namespace
 
 RewriteResult RedactDOCXWithReplacement(const std::string& src, const std::string& dst,
                                         const std::vector<pii::Entity>& body,

@@ -114,7 +114,7 @@ std::vector<ancillaryPair> buildAncillaryPairs(const std::vector<pii::Entity>& e
 
 // Substitution over the joined text of the ranges (decoded contents at their
 // logical offsets, gaps filled with LF). Throws
-// "ancillary text ranges out of order at byte %d" for ranges out of order.
+// "ancillary text ranges out of order at byte <index>" for ranges out of order.
 std::string substituteAcrossRanges(std::string_view part, const std::vector<textRange>& ranges,
                                    const std::vector<ancillaryPair>& pairs,
                                    PairMatching matching = PairMatching::Anywhere);
