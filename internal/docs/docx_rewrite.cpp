@@ -1,5 +1,6 @@
 #include "internal/docs/docx_rewrite.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -27,6 +28,9 @@ namespace {
 using Names = std::set<std::string, std::less<>>;
 using Transform = PartTransform;
 
+std::string redactDocumentXMLBytes(std::string_view part, const std::vector<pii::Entity>& offsets,
+                                   const PairSource& pairSource, const ReplacementFunc& replacement);
+
 std::string scrubAuthors(std::string_view part) {
   return scrubAttrByLocalName(scrubAttrByLocalName(part, "author", "Anonymized"), "initials", "A");
 }
@@ -41,10 +45,31 @@ bool isSidePart(std::string_view name) {
 // edits could not find the text a word processor shows in it.
 void checkReadable(std::string_view part) { (void)parseDocumentXML(part); }
 
+// The offset list: PickNonOverlapping of the body entities, by Start. A
+// reviewed list with its sweep rarely overlaps (the sweep adds free spans
+// only); then every entity with a non-empty span is kept, and ordering them
+// is all the pick would do.
+std::vector<pii::Entity> offsetList(const std::vector<pii::Entity>& body) {
+  std::vector<const pii::Entity*> order;
+  order.reserve(body.size());
+  for (const pii::Entity& e : body) {
+    if (e.Start >= 0 && e.Start < e.End) order.push_back(&e);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const pii::Entity* a, const pii::Entity* b) { return a->Start < b->Start; });
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    if (order[i - 1]->End > order[i]->Start) return pii::PickNonOverlapping(body);
+  }
+  std::vector<pii::Entity> out;
+  out.reserve(order.size());
+  for (const pii::Entity* e : order) out.push_back(*e);
+  return out;
+}
+
 // What rewriting one package needs for its parts.
 struct Rewrite {
-  std::vector<pii::Entity> offsets;     // non-overlapping body entities, by Start
-  std::vector<pii::Entity> pairSource;  // body entities as given, then side entities
+  std::vector<pii::Entity> offsets;  // non-overlapping body entities, by Start
+  PairSource pairSource;             // body entities as given, then side entities
   const ReplacementFunc& replacement;
   PlaceCandidates candidates;  // built on pairSource
   RewritePlan plan;
@@ -168,28 +193,10 @@ Transform transformFor(std::string_view name, Rewrite& rw) {
   return {};
 }
 
-}  // namespace
-
-std::string sanitizeZipEntryName(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  std::size_t i = 0;
-  while (i <= name.size()) {
-    std::size_t j = name.find_first_of("/\\", i);
-    if (j == std::string_view::npos) j = name.size();
-    std::string_view seg = name.substr(i, j - i);
-    if (!seg.empty() && seg != "..") {
-      if (!out.empty()) out.push_back('/');
-      out.append(seg);
-    }
-    i = j + 1;
-  }
-  return out;
-}
-
+// The body transform: offset redaction, deleted text emptied, pairs replaced
+// in the arguments of field instructions (also in their spelling variants).
 std::string redactDocumentXMLBytes(std::string_view part, const std::vector<pii::Entity>& offsets,
-                                   const std::vector<pii::Entity>& pairSource,
-                                   const ReplacementFunc& replacement) {
+                                   const PairSource& pairSource, const ReplacementFunc& replacement) {
   std::string redacted = rewriteDocumentXMLBytes(part, offsets, replacement);
   redacted = blankElementText(redacted, Names{"delText"});
   // Pairs are built even without field instructions: a counting style counts
@@ -199,14 +206,14 @@ std::string redactDocumentXMLBytes(std::string_view part, const std::vector<pii:
   return substituteInInstructions(redacted, fields, withVariants(pairs, false), PairMatching::WholeWords);
 }
 
+// The core rewrite behind the four entry points.
 RewriteResult redactDOCX(const std::string& src, const std::string& dst, const std::vector<pii::Entity>& body,
                          const ReplacementFunc& replacement, const std::vector<pii::Entity>& side) {
   if (SamePath(src, dst)) throw Error::Wrap("redact", ErrOverwritesSource);
 
-  std::vector<pii::Entity> pairSource = body;
-  pairSource.insert(pairSource.end(), side.begin(), side.end());
-  Rewrite rw{pii::PickNonOverlapping(body), std::move(pairSource), replacement, PlaceCandidates({}), {}, {}};
-  rw.candidates = PlaceCandidates(rw.pairSource);
+  PairSource pairSource(body, side);
+  PlaceCandidates candidates(pairSource);
+  Rewrite rw{offsetList(body), std::move(pairSource), replacement, std::move(candidates), {}, {}};
   {
     std::optional<ZipReader> zip;
     try {
@@ -232,6 +239,8 @@ RewriteResult redactDOCX(const std::string& src, const std::string& dst, const s
       });
   return std::move(rw.result);
 }
+
+}  // namespace
 
 RewriteResult RedactDOCXWithReplacement(const std::string& src, const std::string& dst,
                                         const std::vector<pii::Entity>& body,

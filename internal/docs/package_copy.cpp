@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "internal/base/error.h"
-#include "internal/docs/docx_rewrite.h"
 #include "internal/docs/entry_copier.h"
 #include "internal/docs/package_limits.h"
 #include "internal/docs/package_structure.h"
@@ -29,7 +28,14 @@ void copyEntry(PackageWriter& out, EntryCopier& source, const ZipEntry& entry,
       return;
     }
     std::string data = source.ReadAll(entry, name, kMaxEntryUncompressed);
-    out.Add(header, transform(data));
+    std::string changed = transform(data);
+    // A part its transform leaves as it was (a picture without metadata, a
+    // style part) keeps its stored bytes: compressing it again gains nothing.
+    if (changed == data) {
+      source.CopyRaw(entry, header, out, kMaxEntryUncompressed);
+      return;
+    }
+    out.Add(header, changed);
   } catch (const Error& e) {
     if (steps.readLimitCarriesStep && e.Is(kEntryTooLarge)) throw Error::Wrap(steps.step, e);
     throw;

@@ -11,6 +11,7 @@
 
 #include "internal/base/error.h"
 #include "internal/docs/temp_output.h"
+#include "internal/docs/windows1252.h"
 
 namespace ordavix::docs {
 

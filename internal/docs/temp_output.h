@@ -14,7 +14,7 @@
 // the first output installs a handler that removes every temporary file being
 // written and then ends the process as the signal would. A destination that
 // exists and is not a regular file is refused before anything is written
-// ("destination %s is a directory, not a regular file", regular_file.h), and
+// ("destination <path> is a directory, not a regular file", regular_file.h), and
 // again before the rename. One object per output; not shared between threads.
 #pragma once
 

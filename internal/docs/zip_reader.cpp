@@ -240,4 +240,10 @@ void ZipEntryStream::Close() {
   if (atEnd_ && rc != UNZ_OK) fail(rc);
 }
 
+Error EntryReadLimitError(std::string_view name, std::uint64_t limit) {
+  return Error(
+      "entry " + Quote(name) + " exceeded " + std::to_string(limit) + " byte per-entry decompression limit",
+      kEntryTooLarge);
+}
+
 }  // namespace ordavix::docs

@@ -154,7 +154,7 @@ TEST(DocxLeaks, RedactedAndPseudonymisedCopiesHoldNoIdentifier) {
   EXPECT_EQ(pseudo.Warnings, kExpectedWarnings);
   EXPECT_EQ(readFileBytes(src), before);
 
-  for (const std::string out : {dir.file("redacted.docx"), dir.file("pseudo.docx")}) {
+  for (const std::string& out : {dir.file("redacted.docx"), dir.file("pseudo.docx")}) {
     EXPECT_EQ(leaksIn(out), std::vector<std::string>{}) << out;
     for (auto& [name, data] : readPackage(out)) {
       if (name.ends_with(".xml") || name.ends_with(".rels")) {

@@ -69,9 +69,9 @@ TEST(PackageLimits, EntryCountDeclaredSizesAndTotal) {
 TEST(PackageLimits, MessagesWithoutAStepForTheRewriter) {
   std::vector<ZipEntry> entries(1001);
   EXPECT_EQ(ErrorOf([&] { CheckPackageLimits(entries); }), "DOCX has 1001 entries, exceeds limit of 1000");
-  EXPECT_EQ(EntryReadLimitError("word/document.xml").message(),
+  EXPECT_EQ(EntryReadLimitError("word/document.xml", kMaxEntryUncompressed).message(),
             "entry \"word/document.xml\" exceeded 104857600 byte per-entry decompression limit");
-  EXPECT_TRUE(EntryReadLimitError("a").Is(kEntryTooLarge));
+  EXPECT_TRUE(EntryReadLimitError("a", kMaxEntryUncompressed).Is(kEntryTooLarge));
 }
 
 TEST(ZipEntryStreams, StopOneBytePastTheCap) {

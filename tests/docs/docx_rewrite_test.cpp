@@ -1,9 +1,13 @@
 #include "internal/docs/docx_rewrite.h"
 
 #include <gtest/gtest.h>
+#include <minizip/unzip.h>
+
+#include <map>
 
 #include "internal/base/error.h"
 #include "internal/docs/docx_text.h"
+#include "internal/docs/entry_copier.h"
 #include "internal/docs/same_path.h"
 #include "internal/docs/xml_attrs.h"
 #include "internal/pii/anonymize.h"
@@ -206,6 +210,72 @@ TEST(DocxRewrite, PseudonymisesWithMarkersOverridesAndSweep) {
   RedactDOCXPseudonymsWithAncillary(dir.file("in.docx"), dir.file("out2.docx"),
                                     {bodyEntity("Jane Doe", body), bodyEntity("Ann", body)}, overrides, {});
   EXPECT_EQ(extractDOCX(dir.file("out2.docx")), "Mrs X met [[PII_PERSON_002]].\nAnnual\n\n");
+}
+
+// The stored (compressed) bytes of each entry, with its method, by name.
+std::map<std::string, std::pair<int, std::string>> storedEntries(const std::string& path) {
+  std::map<std::string, std::pair<int, std::string>> out;
+  unzFile z = unzOpen64(path.c_str());
+  for (int rc = unzGoToFirstFile(z); rc == UNZ_OK; rc = unzGoToNextFile(z)) {
+    char name[256];
+    unz_file_info64 info{};
+    unzGetCurrentFileInfo64(z, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+    int method = 0, level = 0;
+    unzOpenCurrentFile2(z, &method, &level, 1);
+    std::string bytes(info.compressed_size, '\0');
+    unzReadCurrentFile(z, bytes.data(), static_cast<unsigned>(bytes.size()));
+    unzCloseCurrentFile(z);
+    out[name] = {method, bytes};
+  }
+  unzClose(z);
+  return out;
+}
+
+TEST(DocxRewrite, PartsLeftAsTheyWereKeepTheirStoredBytes) {
+  ordavix::testing::TempDir dir;
+  std::vector<CraftedEntry> entries = fullPackage();
+  // Compressed faster than the writer compresses: written again, its bytes would differ.
+  std::string styles = "<w:styles " + kW + ">";
+  for (int i = 0; i < 40; ++i) {
+    styles += "<w:style w:styleId=\"Style" + std::to_string(i) + "\"><w:name w:val=\"Style " +
+              std::to_string(i) + "\"/></w:style>";
+  }
+  entries.push_back({"word/styles.xml", styles + "</w:styles>", Z_DEFLATED, std::nullopt, 1});
+  writePackage(dir.file("in.docx"), entries);
+  std::string body = extractDOCX(dir.file("in.docx"));
+  RedactDOCXWithAncillaryEntities(dir.file("in.docx"), dir.file("out.docx"), {bodyEntity("Jane Doe", body)},
+                                  nullptr, {});
+  auto in = storedEntries(dir.file("in.docx"));
+  auto out = storedEntries(dir.file("out.docx"));
+  // A picture without metadata (stored) and a part without entity texts.
+  EXPECT_EQ(out.at("word/media/image1.png"), in.at("word/media/image1.png"));
+  EXPECT_EQ(out.at("word/media/image1.png").first, 0);
+  EXPECT_EQ(out.at("word/styles.xml"), in.at("word/styles.xml"));
+  EXPECT_NE(out.at("word/document.xml"), in.at("word/document.xml"));
+}
+
+// Body entities that overlap, or repeat, are applied as PickNonOverlapping
+// keeps them (the longest); ones that do not are applied all.
+TEST(DocxRewrite, OverlappingBodyEntitiesAsThePickKeepsThem) {
+  ordavix::testing::TempDir dir;
+  writePackage(dir.file("in.docx"), fullPackage());
+  std::string body = extractDOCX(dir.file("in.docx"));
+  const Entity jane = bodyEntity("Jane Doe", body), doe = bodyEntity("Doe", body),
+               ann = bodyEntity("Ann", body);
+  const Entity empty{"person", "", 3, 3, 1, "", ""}, negative{"person", "x", -2, 1, 1, "", ""};
+  struct Case {
+    std::vector<Entity> entities;
+    std::string text;
+  } cases[] = {
+      {{ann, jane}, "[REDACTED] met [REDACTED].\nAnnual\n\n"},
+      {{doe, jane, ann}, "[REDACTED] met [REDACTED].\nAnnual\n\n"},
+      {{ann, ann, doe}, "Jane [REDACTED] met [REDACTED].\nAnnual\n\n"},
+      {{empty, negative, doe}, "Jane [REDACTED] met Ann.\nAnnual\n\n"},
+  };
+  for (const Case& c : cases) {
+    RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), c.entities, nullptr);
+    EXPECT_EQ(extractDOCX(dir.file("out.docx")), c.text);
+  }
 }
 
 TEST(DocxRewrite, CleansEntryNames) {
