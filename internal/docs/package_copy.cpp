@@ -9,7 +9,7 @@
 #include "internal/docs/package_limits.h"
 #include "internal/docs/package_structure.h"
 #include "internal/docs/package_writer.h"
-#include "internal/docs/temp_output.h"
+#include "internal/base/temp_output.h"
 #include "internal/docs/zip_reader.h"
 
 namespace ordavix::docs {

@@ -6,7 +6,7 @@
 #include "internal/docs/extract.h"
 #include "internal/docs/pdf_page_text.h"
 #include "internal/docs/pdf_page_tree.h"
-#include "internal/docs/regular_file.h"
+#include "internal/base/regular_file.h"
 
 namespace ordavix::docs {
 

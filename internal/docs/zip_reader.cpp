@@ -11,7 +11,7 @@
 
 #include "internal/docs/package_limits.h"
 #include "internal/docs/quote.h"
-#include "internal/docs/regular_file.h"
+#include "internal/base/regular_file.h"
 #include "internal/docs/zip_file_io.h"
 
 namespace ordavix::docs {

@@ -22,7 +22,7 @@
 #include "internal/docs/docx_underline.h"
 #include "internal/docs/docx_writer.h"
 #include "internal/docs/pdf_writer.h"
-#include "internal/docs/temp_output.h"
+#include "internal/base/temp_output.h"
 #include "tests/docs/zip_builder.h"
 
 namespace ordavix::docs {

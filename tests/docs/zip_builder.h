@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include "internal/base/error.h"
+#include "tests/support/error_of.h"
 #include <zlib.h>
 
 #include <cstdint>
@@ -108,15 +109,6 @@ inline std::string FixturePath(const std::string& name) {
 }
 
 
-// Expects `call` to throw ordavix::Error and returns its message ("" when it did not throw).
-template <typename F>
-std::string ErrorOf(F&& call) {
-  try {
-    call();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "";
-}
+using ordavix::testing::ErrorOf;
 
 }  // namespace ordavix::docs::testing

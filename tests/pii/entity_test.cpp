@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "internal/base/error.h"
+#include "internal/base/files.h"
 
 namespace ordavix::pii {
 namespace {

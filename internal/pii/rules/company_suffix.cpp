@@ -24,12 +24,12 @@ bool isConnector(std::string_view word) {
       "&", "di", "de", "du", "des", "von", "of", "und", "et", "e", "der", "del", "dei", "della", "y", "and"};
   std::size_t b = 0, e = word.size();
   while (b < e) {
-    unicode::Decoded d = decodeAt(word, b);
+    unicode::Decoded d = unicode::DecodeAt(word, b);
     if (isLetterChar(d.cp) || isDigitChar(d.cp)) break;
     b += d.len;
   }
   while (e > b) {
-    unicode::Decoded d = decodeBefore(word, e);
+    unicode::Decoded d = unicode::DecodeBefore(word, e);
     if (isLetterChar(d.cp) || isDigitChar(d.cp)) break;
     e -= d.len;
   }
@@ -103,7 +103,7 @@ bool isSentenceEndingToken(std::string_view word) {
   if (word.size() < 2) return false;
   char last = word.back();
   if (last != '.' && last != '!' && last != '?') return false;
-  return isLowerChar(decodeBefore(word, word.size() - 1).cp);
+  return isLowerChar(unicode::DecodeBefore(word, word.size() - 1).cp);
 }
 
 std::vector<Entity> DetectCompaniesBySuffix(std::string_view text, const std::vector<Entity>& entities) {

@@ -32,7 +32,7 @@ std::vector<Entity> DetectCompoundCourts(std::string_view text, const std::vecto
     std::size_t s = static_cast<std::size_t>(m.Start), e = static_cast<std::size_t>(m.End);
     while (e > s && kTrailing.find(text[e - 1]) != std::string_view::npos) --e;
     if (e == s) continue;
-    if (!isUpperChar(decodeAt(text, s).cp)) continue;
+    if (!isUpperChar(unicode::DecodeAt(text, s).cp)) continue;
     if (!namesSwissPlace(text.substr(s, e - s))) continue;
     if (blocks.blocked(static_cast<int64_t>(s), static_cast<int64_t>(e))) continue;
     blocks.add(static_cast<int64_t>(s), static_cast<int64_t>(e));

@@ -39,7 +39,7 @@ std::vector<Entity> detectBodies(std::string_view text, const std::vector<Entity
     for (std::size_t s : occ.of(n)) {
       std::size_t e = s + length;
       if (wordCharBefore(text, s) || wordCharAt(text, e)) continue;
-      if (!isUpperChar(decodeAt(text, s).cp)) continue;
+      if (!isUpperChar(unicode::DecodeAt(text, s).cp)) continue;
       take(s, e, 0.9);
     }
   }
