@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "internal/base/error.h"
-#include "internal/base/unicode.h"
 #include "internal/base/regular_file.h"
 #include "internal/base/temp_output.h"
+#include "internal/base/unicode.h"
 
 namespace ordavix::app {
 

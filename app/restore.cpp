@@ -9,10 +9,10 @@
 #include "app/output_dirs.h"
 #include "app/paths.h"
 #include "app/source_guard.h"
+#include "internal/base/temp_output.h"
 #include "internal/base/unicode.h"
 #include "internal/docs/docx_restore.h"
 #include "internal/docs/extract.h"
-#include "internal/base/temp_output.h"
 #include "internal/i18n/service.h"
 #include "internal/security/memory.h"
 

@@ -16,7 +16,9 @@ std::string envValue(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
-Error mkdirError(const std::string& folder, int err) { return Error("mkdir " + folder + ": " + errnoText(err)); }
+Error mkdirError(const std::string& folder, int err) {
+  return Error("mkdir " + folder + ": " + errnoText(err));
+}
 
 }  // namespace
 
@@ -38,7 +40,8 @@ std::string homeDir() {
 void makeFolders(const std::string& path, mode_t mode) {
   for (std::size_t pos = path.find('/', 1);; pos = path.find('/', pos + 1)) {
     const std::string prefix = path.substr(0, pos);
-    if (!prefix.empty() && ::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) throw mkdirError(prefix, errno);
+    if (!prefix.empty() && ::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST)
+      throw mkdirError(prefix, errno);
     if (pos == std::string::npos) break;
   }
   struct stat info {};

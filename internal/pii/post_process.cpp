@@ -123,7 +123,8 @@ std::vector<Entity> mergeKeywordResults(const std::vector<Entity>& entities,
       }
     }
     if (blocked) continue;
-    if (any) std::erase_if(result, [&](const Entity& e) { return spansOverlap(e.Start, e.End, k.Start, k.End); });
+    if (any)
+      std::erase_if(result, [&](const Entity& e) { return spansOverlap(e.Start, e.End, k.Start, k.End); });
     result.push_back(k);
   }
   return result;

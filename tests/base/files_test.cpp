@@ -111,7 +111,8 @@ TEST(MakeFolders, MakesMissingParentsWithTheModeAndKeepsExistingOnes) {
 TEST(MakeFolders, RefusesAFileInTheWay) {
   TempDir dir;
   std::ofstream(dir.file("plain")) << "x";
-  EXPECT_EQ(ErrorOf([&] { makeFolders(dir.file("plain"), 0700); }), "mkdir " + dir.file("plain") + ": not a directory");
+  EXPECT_EQ(ErrorOf([&] { makeFolders(dir.file("plain"), 0700); }),
+            "mkdir " + dir.file("plain") + ": not a directory");
   EXPECT_EQ(ErrorOf([&] { makeFolders(dir.file("plain/sub"), 0700); }),
             "mkdir " + dir.file("plain/sub") + ": not a directory");
 }
@@ -136,8 +137,9 @@ TEST(WriteFileReplacing, FailsWithoutTouchingAFolderInTheWay) {
   makeFolders(dir.file("taken"), 0700);
   EXPECT_EQ(ErrorOf([&] { writeFileReplacing(dir.file("taken"), "x", ".ordavix-test-"); }),
             "destination " + dir.file("taken") + " is a directory, not a regular file");
-  EXPECT_EQ(ErrorOf([&] { writeFileReplacing(dir.file("missing/x.json"), "x", ".ordavix-test-"); })
-                .rfind("create temp: open " + dir.file("missing/.ordavix-test-"), 0),
+  EXPECT_EQ(ErrorOf([&] {
+              writeFileReplacing(dir.file("missing/x.json"), "x", ".ordavix-test-");
+            }).rfind("create temp: open " + dir.file("missing/.ordavix-test-"), 0),
             0u);
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"taken"});
 }

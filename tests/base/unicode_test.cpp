@@ -46,9 +46,9 @@ TEST(Unicode, DecodesEveryLengthTheSameBothWays) {
       {"\xE2\x82\xAC", U'€', 3, true},
       {"\xF0\x9F\x98\x80", 0x1F600, 4, true},
       {"\xC0\xAF", kReplacement, 1, false},          // overlong
-      {"\xED\xA0\x80", kReplacement, 1, false},     // a surrogate
+      {"\xED\xA0\x80", kReplacement, 1, false},      // a surrogate
       {"\xF4\x90\x80\x80", kReplacement, 1, false},  // past U+10FFFF
-      {"\x80", kReplacement, 1, false},               // a lone continuation byte
+      {"\x80", kReplacement, 1, false},              // a lone continuation byte
   };
   for (const auto& c : cases) {
     const Decoded d = DecodeAt(c.bytes, 0);
@@ -62,8 +62,16 @@ TEST(Unicode, DecodesEveryLengthTheSameBothWays) {
     EXPECT_EQ(back.len, c.len) << c.bytes;
   }
   // An ASCII byte after a lead byte is a character of its own.
-  EXPECT_EQ(DecodeBefore("\xC3" "a", 2).cp, U'a');
-  EXPECT_EQ(DecodeAt("\xC3" "a", 0).len, 1u);
+  EXPECT_EQ(DecodeBefore("\xC3"
+                         "a",
+                         2)
+                .cp,
+            U'a');
+  EXPECT_EQ(DecodeAt("\xC3"
+                     "a",
+                     0)
+                .len,
+            1u);
 }
 
 TEST(Unicode, Categories) {

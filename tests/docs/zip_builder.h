@@ -8,10 +8,6 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
-#include "internal/base/error.h"
-#include "tests/support/error_of.h"
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +16,9 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "internal/base/error.h"
+#include "tests/support/error_of.h"
 
 namespace ordavix::docs::testing {
 
@@ -107,7 +106,6 @@ inline std::string FixturePath(const std::string& name) {
 #endif
   return std::string(d ? d : ".") + "/tests/fixtures/docs/" + name;
 }
-
 
 using ordavix::testing::ErrorOf;
 

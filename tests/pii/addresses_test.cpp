@@ -8,8 +8,8 @@
 namespace ordavix::pii {
 namespace {
 
-using testing::entityAt;
 using testing::described;
+using testing::entityAt;
 using testing::expectOffsetsRoundTrip;
 using Strings = std::vector<std::string>;
 
@@ -159,7 +159,8 @@ TEST(ExpandAddressEntities, GrowsOverNeighbouringParts) {
   }
   // The label is compared lower-cased.
   const std::string text = "Via Roma 12, Lugano";
-  EXPECT_EQ(ExpandAddressEntities(text, {entityAt(text, "Address", "Lugano")})[0].Text, "Via Roma 12, Lugano");
+  EXPECT_EQ(ExpandAddressEntities(text, {entityAt(text, "Address", "Lugano")})[0].Text,
+            "Via Roma 12, Lugano");
 }
 
 }  // namespace

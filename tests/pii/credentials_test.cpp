@@ -7,8 +7,8 @@
 namespace ordavix::pii {
 namespace {
 
-using testing::entityAt;
 using testing::described;
+using testing::entityAt;
 using testing::expectOffsetsRoundTrip;
 using Strings = std::vector<std::string>;
 
@@ -75,7 +75,8 @@ TEST(DetectPINs, ProtectedEntitiesStayAndShorterFindingsGiveWay) {
     EXPECT_EQ(described(r.Merged), Strings{std::string(label) + "|4321"}) << label;
     EXPECT_TRUE(r.Added.empty()) << label;
   }
-  MergeResult r = DetectPINs(text, {entityAt(text, "person", "Anna Meier"), entityAt(text, "organization", "432")});
+  MergeResult r =
+      DetectPINs(text, {entityAt(text, "person", "Anna Meier"), entityAt(text, "organization", "432")});
   EXPECT_EQ(described(r.Merged), (Strings{"person|Anna Meier", "credential|4321"}));
   EXPECT_EQ(described(r.Added), Strings{"credential|4321"});
 }

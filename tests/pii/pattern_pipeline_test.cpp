@@ -10,10 +10,10 @@ namespace ordavix::pii {
 namespace {
 
 using ::testing::Contains;
-using ::testing::Not;
-using testing::entityAt;
 using testing::described;
+using testing::entityAt;
 using testing::expectOffsetsRoundTrip;
+using ::testing::Not;
 
 // The whole order without a model; `model` stands for the merged model findings.
 std::vector<std::string> run(const std::string& text, std::vector<Entity> model = {}) {

@@ -7,8 +7,8 @@
 namespace ordavix::pii {
 namespace {
 
-using testing::entityAt;
 using testing::described;
+using testing::entityAt;
 using testing::expectOffsetsRoundTrip;
 using testing::runCases;
 using Strings = std::vector<std::string>;

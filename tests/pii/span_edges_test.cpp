@@ -12,8 +12,8 @@
 namespace ordavix::pii {
 namespace {
 
-using testing::entityAt;
 using testing::described;
+using testing::entityAt;
 using testing::expectOffsetsRoundTrip;
 
 struct Given {
@@ -179,8 +179,9 @@ TEST(SpanEdges, RepeatedTitlesGiveTheSameResult) {
             (std::vector<std::string>{"person|Prof. Dr. Dr. Hans Muster", "person|Avv. Luca Bianchi"}));
   // A person grows over at most as many titles as a name has words.
   const std::string run13 = "Heute erschien " + titleRun("Dr. ", 4 * 13) + "Hans Muster.";
-  EXPECT_EQ(described(postProcessEntities(run13, {{entityAt(run13, "person", "Hans Muster")}}, {0}, false, run)),
-            (std::vector<std::string>{"person|" + titleRun("Dr. ", 4 * 10) + "Hans Muster"}));
+  EXPECT_EQ(
+      described(postProcessEntities(run13, {{entityAt(run13, "person", "Hans Muster")}}, {0}, false, run)),
+      (std::vector<std::string>{"person|" + titleRun("Dr. ", 4 * 10) + "Hans Muster"}));
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 namespace ordavix::pii {
 namespace {
 
-using testing::entityAt;
 using testing::described;
+using testing::entityAt;
 using testing::runCases;
 using Strings = std::vector<std::string>;
 
@@ -44,8 +44,9 @@ TEST(DetectIPs, FourFormsWinOverEverything) {
       {"fe80::1ff:fe23:4567:890a", {"ip address|fe80::", "ip address|::1ff:fe23:4567:890a"}},
   });
   const std::string text = "Host 10.12.2024.1 und 10.1.20.24";
-  MergeResult r = DetectIPs(text, {entityAt(text, "organization", "Host"), entityAt(text, "date", "10.1.20.24"),
-                                   entityAt(text, "phone number", "0.1.2")});
+  MergeResult r =
+      DetectIPs(text, {entityAt(text, "organization", "Host"), entityAt(text, "date", "10.1.20.24"),
+                       entityAt(text, "phone number", "0.1.2")});
   EXPECT_EQ(described(r.Merged), (Strings{"organization|Host", "ip address|10.1.20.24"}));
   EXPECT_EQ(described(r.Added), Strings{"ip address|10.1.20.24"});
   r = DetectIPs("none", {entityAt("none", "person", "none")});
@@ -66,8 +67,9 @@ TEST(DetectEmails, AddressWithoutTheCharacterBefore) {
       {"a@b.ch", {"email|a@b.ch"}},
   });
   const std::string text = "an info@rossi-partner.ch oder Rossi";
-  MergeResult r = DetectEmails(text, {entityAt(text, "organization", "rossi-partner.ch"), entityAt(text, "credential", "info"),
-                                      entityAt(text, "person", "Rossi", 0.9, 20)});
+  MergeResult r =
+      DetectEmails(text, {entityAt(text, "organization", "rossi-partner.ch"),
+                          entityAt(text, "credential", "info"), entityAt(text, "person", "Rossi", 0.9, 20)});
   EXPECT_EQ(described(r.Merged), (Strings{"person|Rossi", "email|info@rossi-partner.ch"}));
 }
 

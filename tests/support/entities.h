@@ -19,8 +19,8 @@ namespace ordavix::testing {
 // The entity over the first occurrence of piece at or after byte `from`, with
 // empty Original and Source. A piece not in the text fails the test and
 // gives an entity at offset 0.
-inline pii::Entity entityAt(std::string_view text, std::string label, std::string_view piece, double score = 0.9,
-                            std::size_t from = 0) {
+inline pii::Entity entityAt(std::string_view text, std::string label, std::string_view piece,
+                            double score = 0.9, std::size_t from = 0) {
   std::size_t at = text.find(piece, from);
   EXPECT_NE(at, std::string_view::npos) << "\"" << piece << "\" not in \"" << text << "\"";
   if (at == std::string_view::npos) at = 0;

@@ -85,7 +85,8 @@ Entity trimAtPunctBoundary(Entity e) {
   std::string_view s = e.Text;
   std::size_t cut = std::string_view::npos;
   std::size_t c = s.find(", ");
-  if (c != std::string_view::npos && c >= 1 && c + 2 < s.size() && isLowerChar(unicode::DecodeAt(s, c + 2).cp))
+  if (c != std::string_view::npos && c >= 1 && c + 2 < s.size() &&
+      isLowerChar(unicode::DecodeAt(s, c + 2).cp))
     cut = c;
   for (std::size_t i = 1; i + 1 < s.size() && i < cut; ++i) {
     if (s[i] == '.' && s[i + 1] == ' ' && !isAsciiLetter(s[i - 1])) {
