@@ -1,14 +1,22 @@
-# ordavix_library(NAME DIR... LINKS...): a static library from every .cpp
-# under the listed folders (relative to the calling CMakeLists).
+# ordavix_library(NAME [DIRS dir...] [SOURCES file...] [EXCLUDE file...] LINKS...):
+# a static library from every .cpp under the listed folders (relative to the
+# calling CMakeLists; the calling folder when neither DIRS nor SOURCES is
+# given), plus SOURCES, minus the EXCLUDE files.
 function(ordavix_library name)
-  cmake_parse_arguments(A "" "" "DIRS;LINKS" ${ARGN})
-  if(NOT A_DIRS)
+  cmake_parse_arguments(A "" "" "DIRS;SOURCES;EXCLUDE;LINKS" ${ARGN})
+  if(NOT A_DIRS AND NOT A_SOURCES)
     set(A_DIRS .)
   endif()
   set(srcs)
   foreach(d ${A_DIRS})
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.c)
     list(APPEND srcs ${found})
+  endforeach()
+  foreach(f ${A_SOURCES})
+    list(APPEND srcs ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+  endforeach()
+  foreach(f ${A_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${f})
   endforeach()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "internal/pii/entity.h"
+#include "internal/pii/tunables.h"
 #include "internal/pii/words.h"
 
 namespace ordavix::pii {
@@ -132,8 +133,8 @@ class Detector {
   Model model() const;
 
   const Config config_;
-  const Chunker chunker_{140, 15};
-  const int64_t maxWidth_ = 12;
+  const Chunker chunker_{kWindowWords, kWindowOverlap};
+  const int64_t maxWidth_ = kMaxSpanWidth;
 
   mutable std::mutex mu_;  // guards the fields below
   std::shared_ptr<Tokenizer> tokenizer_;

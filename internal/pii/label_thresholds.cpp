@@ -1,5 +1,4 @@
 #include "internal/pii/post_process.h"
-#include "internal/pii/startup_hooks.h"
 
 namespace ordavix::pii {
 namespace {
@@ -50,8 +49,6 @@ const LabelThresholds& labelThresholds() {
   static const LabelThresholds table = makeLabelThresholds();  // thread-safe one-time build
   return table;
 }
-
-void buildLabelThresholds() { labelThresholds(); }
 
 double labelThreshold(const std::string& label) {
   const LabelThresholds& t = labelThresholds();

@@ -35,6 +35,7 @@
 
 #include "internal/pii/entity.h"
 #include "internal/pii/tokenizer.h"
+#include "internal/pii/tunables.h"
 #include "internal/pii/words.h"
 
 namespace ordavix::pii {
@@ -93,7 +94,7 @@ class NER2 {
   std::shared_ptr<Session> session_;
   std::shared_ptr<Tokenizer> tokenizer_;
   const std::vector<std::string> labels_;
-  const Chunker chunker_{140, 15};
+  const Chunker chunker_{kWindowWords, kWindowOverlap};
 };
 
 // Close of a possibly missing model; always succeeds.

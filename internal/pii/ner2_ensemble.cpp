@@ -6,6 +6,7 @@
 #include "internal/pii/ner2.h"
 #include "internal/pii/rules/org_signal.h"
 #include "internal/pii/rules/steps.h"
+#include "internal/pii/tunables.h"
 
 namespace ordavix::pii {
 namespace {
@@ -48,7 +49,7 @@ std::vector<Entity> ensembleWithNER2(const std::vector<Entity>& entities, const 
   // with the list only, so two of them may overlap each other.
   std::vector<Entity> candidates;
   for (const Entity& s : secondary) {
-    if (kindOf(s.Label) == Kind::None || !(s.Score >= 0.9)) continue;
+    if (kindOf(s.Label) == Kind::None || !(s.Score >= kNER2ConfidentFrom)) continue;
     bool covered = false;
     for (const Entity& e : entities) {
       if (spansOverlap(s.Start, s.End, e.Start, e.End)) {
@@ -66,7 +67,7 @@ std::vector<Entity> ensembleWithNER2(const std::vector<Entity>& entities, const 
   kept.reserve(entities.size() + candidates.size());
   for (const Entity& e : entities) {
     const Kind kind = kindOf(e.Label);
-    const bool weak = kind != Kind::None && e.Source.empty() && e.Score > 0 && e.Score < 0.75;
+    const bool weak = kind != Kind::None && e.Source.empty() && e.Score > 0 && e.Score < kNER2WeakBelow;
     bool drop = weak && !(kind == Kind::Organisation && entityHasOrgSignal(e.Text)) && wasSeen(e, text, seen);
     if (drop) {
       for (const Entity& s : secondary) {

@@ -36,8 +36,7 @@ struct PostProcessRun {
 using LabelThresholds = std::unordered_map<std::string, double>;
 // A fresh copy of the table.
 LabelThresholds makeLabelThresholds();
-// The process-wide table, built once: by buildLabelThresholds() in the
-// start-up sequence (startup_hooks.h), or on first use.
+// The process-wide table, built once on first use (thread-safe).
 const LabelThresholds& labelThresholds();
 // The floor of a label: its table entry, else 0.5.
 double labelThreshold(const std::string& label);

@@ -9,7 +9,6 @@
 
 #include "internal/base/unicode.h"
 #include "internal/pii/rules/rule_tables.h"
-#include "internal/pii/startup_hooks.h"
 #include "internal/pii/text_key.h"
 
 namespace ordavix::pii {
@@ -154,8 +153,5 @@ PseudonymMap BuildPseudonymMap(const std::vector<Entity>& entities) {
   }
   return out;
 }
-
-// The slug table's place in the start-up build order.
-void buildLabelSlugs() { (void)labelSlugs(); }
 
 }  // namespace ordavix::pii

@@ -15,8 +15,7 @@
 // empty take no part.
 //
 // Thread-safety: every function here is pure. The label-to-slug table is built
-// once (on first use, or by the rule tables' start-up sequence calling
-// labelSlugs()) and is read-only afterwards, so any number of threads may call
+// once on first use and is read-only afterwards, so any number of threads may call
 // these functions at once.
 #pragma once
 

@@ -22,6 +22,7 @@
 
 #include "internal/pii/entity.h"
 #include "internal/pii/model_inputs.h"
+#include "internal/pii/tunables.h"
 
 namespace ordavix::pii {
 
@@ -33,8 +34,6 @@ inline constexpr int64_t kSequenceEndToken = 2;
 inline constexpr int64_t kLabelToken = 250103;       // precedes each label of the prompt
 inline constexpr int64_t kPromptEndToken = 250104;   // ends the prompt
 inline constexpr int64_t kModelMaxTokens = 512;      // the longest sequence the model takes
-inline constexpr int64_t kMaxSpanWidth = 12;         // widest span in words
-inline constexpr double kMinSpanScore = 0.3;         // decoded spans below this are dropped
 
 // Throws "pii: tokenizer not loaded" (kTokenizerNotLoaded) without a
 // tokenizer and "pii: encoded input exceeds model max length"

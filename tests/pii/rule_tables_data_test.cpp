@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "internal/base/unicode.h"
 #include "internal/pii/rules/rule_tables.h"
 #include "internal/pii/rules/table_data.h"
+#include "internal/pii/rules/table_registry.h"
 
 namespace ordavix::pii {
 namespace {
@@ -119,16 +122,87 @@ TEST(RuleTableData, EveryFileHasItsCountBytesAndEnds) {
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
 }
 
-const char* const kSortedLists[] = {
-    "phraseBoundaryWords", "roleNouns", "streetWords", "countryWords", "titleWords",
-    "elidedArticles", "stopWords", "genericPlaceWords", "genericOrgWords", "pronounWords",
-    "articleWords", "genericNouns", "formFieldLabelWords", "orgKeywords", "locativePrepositions",
-    "phraseBoundaryWordsByLang.en", "phraseBoundaryWordsByLang.it", "phraseBoundaryWordsByLang.de",
-    "phraseBoundaryWordsByLang.fr",
+// The sizes after building of every table but the single patterns; the one
+// place where they are written down.
+const std::pair<const char*, std::size_t> kBuiltSizes[] = {
+    {"sortedCountries", 946},
+    {"nameishLabels", 3},
+    {"phraseBoundaryWords", 81},
+    {"phraseBoundaryWordsByLang", 4},
+    {"dateLikeLabels", 3},
+    {"roleNouns", 141},
+    {"citationWords", 28},
+    {"sortedGlobalCities", 441},
+    {"referenceNumberPatterns", 23},
+    {"currencyPatterns", 4},
+    {"datePatterns", 11},
+    {"credentialPatterns", 26},
+    {"phonePatterns", 3},
+    {"secretPatterns", 20},
+    {"gpsPatterns", 2},
+    {"addressPatterns", 6},
+    {"streetWords", 79},
+    {"countryWords", 44},
+    {"urlPatterns", 2},
+    {"ipPatterns", 4},
+    {"religionTerms", 303},
+    {"sexualOrientationTerms", 109},
+    {"quotedNamePatterns", 4},
+    {"titleWords", 449},
+    {"elidedArticles", 20},
+    {"stopWords", 1607},
+    {"genericPlaceWords", 115},
+    {"genericOrgWords", 165},
+    {"pronounWords", 277},
+    {"articleWords", 31},
+    {"genericNouns", 1399},
+    {"formFieldLabelWords", 244},
+    {"orgKeywords", 226},
+    {"swissOrgAcronyms", 134},
+    {"sortedSwissOrgs", 237},
+    {"locativePrepositions", 91},
+    {"swissCantonCodes", 26},
+    {"usOrgAcronyms", 62},
+    {"sortedUSOrgs", 73},
+    {"orgKeywordSuffixes", 219},
+    {"swissPlaces", 191},
+    {"legalCitationMarkers", 83},
+    {"elidedArticlePrefixes", 10},
+    {"courtRolePhrases", 4},
+    {"quoteStopWords", 20},
 };
 
+TEST(RuleTableData, EveryTableHasItsBuiltSize) {
+  const RuleTables& t = ruleTables();
+  std::map<std::string, std::size_t, std::less<>> want(std::begin(kBuiltSizes), std::end(kBuiltSizes));
+  for (const TableRow& row : tableRegistry()) {
+    SCOPED_TRACE(std::string(row.name));
+    if (row.kind == TableKind::Pattern) {
+      EXPECT_EQ(row.size(t), 1u);
+      continue;
+    }
+    auto it = want.find(row.name);
+    ASSERT_NE(it, want.end()) << "no size written down";
+    EXPECT_EQ(row.size(t), it->second);
+    want.erase(it);
+  }
+  EXPECT_TRUE(want.empty()) << want.begin()->first << " is not in the registry";
+}
+
+// The files of the registry's rows of one kind.
+std::vector<std::string> filesOf(TableKind kind) {
+  std::vector<std::string> names;
+  for (const TableRow& row : tableRegistry()) {
+    if (row.kind == kind) names.emplace_back(row.name);
+  }
+  return names;
+}
+
 TEST(RuleTableData, SortedListsAreStrictlyAscendingBytesAndBuildUnchanged) {
-  for (const char* name : kSortedLists) {
+  std::vector<std::string> sorted = filesOf(TableKind::WordList);
+  for (std::string_view lang : kRuleLanguages)
+    sorted.push_back("phraseBoundaryWordsByLang." + std::string(lang));
+  for (const std::string& name : sorted) {
     SCOPED_TRACE(name);
     std::vector<std::string> lines = tableLines(name);
     for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -149,14 +223,15 @@ TEST(RuleTableData, LanguageBoundaryListsAddUpToTheUnion) {
   EXPECT_EQ(stringSet(all), tableLines("phraseBoundaryWords"));
 }
 
-const char* const kWrittenOrderLists[] = {
-    "swissPlaces", "legalCitationMarkers", "elidedArticlePrefixes", "courtRolePhrases", "quoteStopWords",
-    "nameishLabels", "dateLikeLabels", "citationWords", "swissCantonCodes",
-    "companySuffixes", "companyAmpersandForms", "courtWords", "placePrefixes", "usStateAbbrevs",
-};
-
 TEST(RuleTableData, ListsAndPieceListsHaveNoDuplicates) {
-  for (const char* name : kWrittenOrderLists) {
+  std::vector<std::string> names = filesOf(TableKind::WrittenList);
+  for (const std::string& set : filesOf(TableKind::Set)) names.push_back(set);
+  // The pieces of the assembled patterns.
+  for (const char* piece :
+       {"companySuffixes", "companyAmpersandForms", "courtWords", "placePrefixes", "usStateAbbrevs"}) {
+    names.emplace_back(piece);
+  }
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     std::vector<std::string> lines = tableLines(name);
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size());
@@ -164,7 +239,7 @@ TEST(RuleTableData, ListsAndPieceListsHaveNoDuplicates) {
 }
 
 TEST(RuleTableData, MapsHaveDistinctKeysAndNonEmptyValues) {
-  for (const char* name : {"swissOrgAcronyms", "usOrgAcronyms"}) {
+  for (const std::string& name : filesOf(TableKind::Map)) {
     SCOPED_TRACE(name);
     std::set<std::string> keys;
     for (const auto& [k, v] : tablePairs(name)) {
@@ -175,28 +250,14 @@ TEST(RuleTableData, MapsHaveDistinctKeysAndNonEmptyValues) {
   }
 }
 
-struct GazetteerCase {
-  const char* name;
-  const Gazetteer RuleTables::*built;
-  std::size_t count;
-};
-
 TEST(RuleTableData, GazetteerBuildsKeepEveryPrintedName) {
   const RuleTables& t = ruleTables();
-  const GazetteerCase cases[] = {
-      {"sortedCountries", &RuleTables::sortedCountries, 946},
-      {"sortedGlobalCities", &RuleTables::sortedGlobalCities, 441},
-      {"sortedSwissOrgs", &RuleTables::sortedSwissOrgs, 237},
-      {"sortedUSOrgs", &RuleTables::sortedUSOrgs, 73},
-      {"religionTerms", &RuleTables::religionTerms, 303},
-      {"sexualOrientationTerms", &RuleTables::sexualOrientationTerms, 109},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const TableRow& row : tableRegistry()) {
+    if (row.kind != TableKind::Gazetteer) continue;
+    SCOPED_TRACE(std::string(row.name));
     std::vector<std::string> want;
-    for (const auto& n : tableLines(c.name)) want.push_back(unicode::LowerSimple(n));
-    const Gazetteer& built = t.*c.built;
-    ASSERT_EQ(built.size(), c.count);
+    for (const auto& n : tableLines(row.name)) want.push_back(unicode::LowerSimple(n));
+    const Gazetteer& built = t.*row.list;
     std::vector<std::string> got = built;
     std::sort(want.begin(), want.end());
     std::sort(got.begin(), got.end());

@@ -26,7 +26,7 @@ std::vector<std::string> found(const Pattern& p, std::string_view text, std::siz
 }
 using Texts = std::vector<std::string>;
 
-TEST(RuleTables, EveryPatternCompilesUnderItsCatalogueName) {
+TEST(RuleTables, EveryPatternCompilesUnderItsTableName) {
   std::vector<const Pattern*> ps = T().patterns();
   EXPECT_EQ(ps.size(), 133u);  // 132 rule patterns and the word-split pattern
   std::set<std::string> names;
@@ -40,37 +40,13 @@ TEST(RuleTables, EveryPatternCompilesUnderItsCatalogueName) {
   EXPECT_EQ(T().pattern("credentialPatterns"), nullptr);
 }
 
-TEST(RuleTables, PatternTablesHaveTheirCatalogueSizes) {
-  const std::pair<const std::vector<Pattern>*, std::size_t> sizes[] = {
-      {&T().referenceNumberPatterns, 23}, {&T().currencyPatterns, 4}, {&T().datePatterns, 11},
-      {&T().credentialPatterns, 26},      {&T().phonePatterns, 3},    {&T().secretPatterns, 20},
-      {&T().gpsPatterns, 2},              {&T().addressPatterns, 6},  {&T().urlPatterns, 2},
-      {&T().ipPatterns, 4},               {&T().quotedNamePatterns, 4},
-  };
-  for (const auto& [table, n] : sizes) EXPECT_EQ(table->size(), n) << table->front().name();
-}
-
-TEST(RuleTables, BuiltListsHaveTheirSizes) {
-  const std::pair<const WordList*, std::size_t> lists[] = {
-      {&T().phraseBoundaryWords, 81}, {&T().roleNouns, 141},          {&T().streetWords, 79},
-      {&T().countryWords, 44},        {&T().titleWords, 449},         {&T().elidedArticles, 20},
-      {&T().stopWords, 1607},         {&T().genericPlaceWords, 115},  {&T().genericOrgWords, 165},
-      {&T().pronounWords, 277},       {&T().articleWords, 31},        {&T().genericNouns, 1399},
-      {&T().formFieldLabelWords, 244}, {&T().orgKeywords, 226},       {&T().locativePrepositions, 91},
-      {&T().swissPlaces, 191},        {&T().legalCitationMarkers, 83}, {&T().elidedArticlePrefixes, 10},
-      {&T().courtRolePhrases, 4},     {&T().quoteStopWords, 20},      {&T().orgKeywordSuffixes, 219},
-  };
-  for (const auto& [list, n] : lists) EXPECT_EQ(list->size(), n) << list->front();
+TEST(RuleTables, PerLanguageListsAndLabelSets) {
   EXPECT_EQ(T().phraseBoundaryWordsFor("en").size(), 22u);
   EXPECT_EQ(T().phraseBoundaryWordsFor("it").size(), 14u);
   EXPECT_EQ(T().phraseBoundaryWordsFor("de").size(), 22u);
   EXPECT_EQ(T().phraseBoundaryWordsFor("fr").size(), 23u);
   EXPECT_TRUE(T().phraseBoundaryWordsFor("es").empty());
   EXPECT_TRUE(T().phraseBoundaryWordsFor("EN").empty());
-  EXPECT_EQ(T().swissOrgAcronyms.size(), 134u);
-  EXPECT_EQ(T().usOrgAcronyms.size(), 62u);
-  EXPECT_EQ(T().swissCantonCodes.size(), 26u);
-  EXPECT_EQ(T().citationWords.size(), 28u);
   EXPECT_EQ(T().nameishLabels, (WordSet{"person", "organization", "company name"}));
   EXPECT_EQ(T().dateLikeLabels, (WordSet{"date of birth", "credit card expiration date", "passport expiration date"}));
 }

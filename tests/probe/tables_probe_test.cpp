@@ -9,28 +9,8 @@ namespace {
 using nlohmann::json;
 using testing::RunProbe;
 
-TEST(ProbeTable, DumpsEveryTableWithItsBuiltSize) {
-  const std::pair<const char*, std::size_t> tables[] = {
-      {"sortedCountries", 946}, {"nameishLabels", 3}, {"phraseBoundaryWords", 81},
-      {"phraseBoundaryWordsByLang", 4}, {"dateLikeLabels", 3}, {"roleNouns", 141},
-      {"citationWords", 28}, {"sortedGlobalCities", 441}, {"streetWords", 79},
-      {"countryWords", 44}, {"religionTerms", 303}, {"sexualOrientationTerms", 109},
-      {"titleWords", 449}, {"elidedArticles", 20}, {"stopWords", 1607},
-      {"genericPlaceWords", 115}, {"genericOrgWords", 165}, {"pronounWords", 277},
-      {"articleWords", 31}, {"genericNouns", 1399}, {"formFieldLabelWords", 244},
-      {"orgKeywords", 226}, {"swissOrgAcronyms", 134}, {"sortedSwissOrgs", 237},
-      {"locativePrepositions", 91}, {"swissCantonCodes", 26}, {"usOrgAcronyms", 62},
-      {"sortedUSOrgs", 73}, {"orgKeywordSuffixes", 219}, {"swissPlaces", 191},
-      {"legalCitationMarkers", 83}, {"elidedArticlePrefixes", 10}, {"courtRolePhrases", 4},
-      {"quoteStopWords", 20},
-  };
-  for (const auto& [name, n] : tables) {
-    auto r = RunProbe({"table", name});
-    ASSERT_EQ(r.code, 0) << name << r.err;
-    EXPECT_EQ(json::parse(r.out).size(), n) << name;
-  }
-}
-
+// The sizes of the tables are checked once, in the data test of the rule
+// tables; the probe dumps from the same registry.
 TEST(ProbeTable, ShapesOfListsMapsAndSets) {
   auto r = RunProbe({"table", "swissCantonCodes"});
   ASSERT_EQ(r.code, 0) << r.err;

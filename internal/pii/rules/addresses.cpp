@@ -6,12 +6,13 @@
 #include "internal/base/unicode.h"
 #include "internal/pii/rules/rule_tables.h"
 #include "internal/pii/rules/span_index.h"
+#include "internal/pii/tunables.h"
 
 namespace ordavix::pii {
 namespace {
 
 constexpr std::string_view kLabel = "address";
-constexpr double kScore = 0.85;
+constexpr double kScore = rule_score::kAddress;
 constexpr int64_t kMinBytes = 5;  // an address is longer than this
 constexpr int64_t kReach = 200;   // expansion window to either side
 

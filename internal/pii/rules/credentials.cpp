@@ -3,6 +3,7 @@
 #include "internal/pii/rules/contained_merge.h"
 #include "internal/pii/rules/rule_tables.h"
 #include "internal/pii/rules/span_index.h"
+#include "internal/pii/tunables.h"
 
 namespace ordavix::pii {
 namespace {
@@ -75,7 +76,7 @@ MergeResult DetectPINs(std::string_view text, const std::vector<Entity>& entitie
         }
         while (span.Start < span.End && trimmedAtEnd(text[span.End - 1])) --span.End;
         if (group.phone) span.End = phoneEnd(text, span.Start, span.End);
-        if (span.Start < span.End) found.add(span.Start, span.End, group.label, 0.95);
+        if (span.Start < span.End) found.add(span.Start, span.End, group.label, rule_score::kPattern);
       }
     }
   }

@@ -18,6 +18,7 @@
 #include "internal/pii/rules/text_words.h"
 #include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/word_tests.h"
+#include "internal/pii/tunables.h"
 
 namespace ordavix::pii {
 
@@ -77,7 +78,7 @@ struct Queues {
     const std::string label = lowerText(e.Label);
     if (!contains(ruleTables().nameishLabels, label)) return;
     // The same name found again queues nothing new: split it only once.
-    const bool lowScore = e.Score > 0 && e.Score < 0.6;
+    const bool lowScore = e.Score > 0 && e.Score < kExpansionLowScore;
     std::string key = e.Text;
     key.push_back('\0');
     key += label;

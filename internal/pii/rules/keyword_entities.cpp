@@ -7,15 +7,14 @@
 #include "internal/base/unicode.h"
 #include "internal/pii/rules/entity_expansion.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/span_index.h"
 #include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/word_lookup.h"
-#include "internal/pii/rules/span_index.h"
 #include "internal/pii/rules/word_tests.h"
+#include "internal/pii/tunables.h"
 
 namespace ordavix::pii {
 namespace {
-
-constexpr double kKeywordScore = 0.5;
 
 // The keyword endings as a set, with their distinct lengths longest first,
 // so that an ending test costs one lookup per length instead of one
@@ -39,7 +38,7 @@ const KeywordEndings& keywordEndings() {
 }
 
 Entity organisation(std::string_view text, int64_t start, int64_t end) {
-  return spanEntity(text, start, end, "organization", kKeywordScore);
+  return spanEntity(text, start, end, "organization", rule_score::kKeywordOrganisation);
 }
 
 }  // namespace

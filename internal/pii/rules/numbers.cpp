@@ -7,6 +7,7 @@
 
 #include "internal/pii/rules/rule_tables.h"
 #include "internal/pii/rules/span_index.h"
+#include "internal/pii/tunables.h"
 
 namespace ordavix::pii {
 namespace {
@@ -115,7 +116,7 @@ std::vector<Entity> DetectNumbers(std::string_view text, const std::vector<Entit
     // only the entities passed in can cover this one.
     if (occupied.anyOverlapping(g.Start, g.End)) continue;
 
-    Entity amount = spanEntity(text, g.Start, g.End, "amount", 1.0);
+    Entity amount = spanEntity(text, g.Start, g.End, "amount", rule_score::kAmount);
     if (std::optional<int64_t> r = toInt64(std::round(roundToSignificant(*value)))) {
       const int64_t distinct = distinctValue(*r, roundingStep(*value), issued);
       issued.insert(distinct);

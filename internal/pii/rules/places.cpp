@@ -4,11 +4,12 @@
 
 #include "internal/base/unicode.h"
 #include "internal/pii/rules/gazetteer_search.h"
+#include "internal/pii/rules/range_set.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/span_index.h"
 #include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/word_lookup.h"
-#include "internal/pii/rules/span_index.h"
-#include "internal/pii/rules/range_set.h"
+#include "internal/pii/tunables.h"
 
 namespace ordavix::pii {
 namespace {
@@ -96,7 +97,7 @@ std::vector<Entity> detectGazetteerPlaces(std::string_view text, const std::vect
       });
       if (blocked) continue;
       ranges.add(s, e, 1);
-      found.push_back(finding(text, start, end, "location", 0.9));
+      found.push_back(finding(text, start, end, "location", rule_score::kPlace));
     }
   }
   return found;
@@ -169,7 +170,7 @@ std::vector<Entity> DetectSwissPlaces(std::string_view text, const std::vector<E
       if (!counted(text, start, end) || !afterLocativePreposition(text, start)) continue;
       if (ranges.overlapsAny(static_cast<int64_t>(start), static_cast<int64_t>(end))) continue;
       ranges.add(static_cast<int64_t>(start), static_cast<int64_t>(end));
-      found.push_back(finding(text, start, end, "address", 0.85));
+      found.push_back(finding(text, start, end, "address", rule_score::kAddress));
     }
   }
   return found;
@@ -199,7 +200,7 @@ std::vector<Entity> DetectCompoundPlaces(std::string_view text, const std::vecto
     const auto start = static_cast<int64_t>(s), end = static_cast<int64_t>(e);
     if (ranges.anyOverlapping(start, end, [](const RangeSet::Range& r) { return r.Tag == 1; })) continue;
     ranges.add(start, end, 1);
-    found.push_back(finding(text, s, e, "location", 0.88));
+    found.push_back(finding(text, s, e, "location", rule_score::kSwissPlace));
   }
   return found;
 }
@@ -224,7 +225,7 @@ std::vector<Entity> DetectSwissPlates(std::string_view text, const std::vector<E
     if (blocked) continue;
     ranges.add(m.Start, m.End, 0);
     found.push_back(finding(text, static_cast<std::size_t>(m.Start), static_cast<std::size_t>(m.End),
-                            "license plate number", 0.92));
+                            "license plate number", rule_score::kLicensePlate));
   }
   return found;
 }

@@ -8,11 +8,12 @@
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/range_set.h"
 #include "internal/pii/rules/rule_tables.h"
-#include "internal/pii/rules/text_scan.h"
-#include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/span_index.h"
+#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/text_words.h"
+#include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/word_tests.h"
+#include "internal/pii/tunables.h"
 
 namespace ordavix::pii {
 namespace {
@@ -58,7 +59,8 @@ std::vector<Entity> detectProtectedCategoryTerms(std::string_view text, const st
       if (wordCharBefore(text, s) || wordCharAt(text, e)) continue;
       if (blocking.overlapsAny(static_cast<int64_t>(s), static_cast<int64_t>(e))) continue;
       if (!produced.emplace(s, e).second) continue;
-      found.push_back(spanEntity(text, static_cast<int64_t>(s), static_cast<int64_t>(e), label, 0.85));
+      found.push_back(spanEntity(text, static_cast<int64_t>(s), static_cast<int64_t>(e), label,
+                                 rule_score::kProtectedCategory));
     }
   }
   return found;
@@ -119,7 +121,7 @@ std::vector<Entity> DetectQuotedNames(std::string_view text, const std::vector<E
       const std::string_view quoted = text.substr(g.Start, g.End - g.Start);
       if (!looksLikeIdentifier(quoted) || blocked(g.Start, g.End)) continue;
       produced.emplace(g.Start, g.End);
-      found.push_back(spanEntity(text, g.Start, g.End, "organization", 0.7));
+      found.push_back(spanEntity(text, g.Start, g.End, "organization", rule_score::kQuotedOrganisation));
       found.back().Source = "quoted";
     }
   }

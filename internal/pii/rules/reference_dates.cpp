@@ -4,6 +4,7 @@
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/rule_tables.h"
 #include "internal/pii/rules/span_index.h"
+#include "internal/pii/tunables.h"
 
 namespace ordavix::pii {
 namespace {
@@ -28,22 +29,21 @@ MergeResult scanTable(std::string_view text, const std::vector<Entity>& entities
 MergeResult DetectReferenceNumbers(std::string_view text, const std::vector<Entity>& entities) {
   const RuleTables& t = ruleTables();
   constexpr std::string_view kLabel = "registration number";
-  constexpr double kScore = 0.9;
   CandidateSpans found(text);
-  collectWholeMatches(found, text, t.referenceNumberPatterns, kLabel, kScore);
+  collectWholeMatches(found, text, t.referenceNumberPatterns, kLabel, rule_score::kReferenceNumber);
   for (const Match& m : t.orderNumberPattern.FindAll(text)) {
     Span number = m.group(1);
-    if (number.matched()) found.add(number.Start, number.End, kLabel, kScore);
+    if (number.matched()) found.add(number.Start, number.End, kLabel, rule_score::kReferenceNumber);
   }
   return replaceContainedEntities(entities, found.entities());
 }
 
 MergeResult DetectCurrencyAmounts(std::string_view text, const std::vector<Entity>& entities) {
-  return scanTable(text, entities, ruleTables().currencyPatterns, "currency amount", 0.95);
+  return scanTable(text, entities, ruleTables().currencyPatterns, "currency amount", rule_score::kPattern);
 }
 
 MergeResult DetectDates(std::string_view text, const std::vector<Entity>& entities) {
-  return scanTable(text, entities, ruleTables().datePatterns, "date", 0.95);
+  return scanTable(text, entities, ruleTables().datePatterns, "date", rule_score::kPattern);
 }
 
 std::vector<Entity> DetectCityBeforeDate(std::string_view text, const std::vector<Entity>& entities) {
@@ -56,7 +56,7 @@ std::vector<Entity> DetectCityBeforeDate(std::string_view text, const std::vecto
     std::string key = normaliseWord(text.substr(word.Start, word.End - word.Start));
     if (inSortedList(t.stopWords, key) || inSortedList(t.genericNouns, key)) continue;
     if (index.anyOverlapping(word.Start, word.End)) continue;
-    added.push_back(spanEntity(text, word.Start, word.End, "address", 0.85));
+    added.push_back(spanEntity(text, word.Start, word.End, "address", rule_score::kAddress));
   }
   return added;
 }

@@ -1,6 +1,7 @@
 // RuleTables: every read-only table of the rule detectors, the false-positive
 // filter, validation and expansion — compiled patterns, sorted word lists,
-// gazetteers and small maps — built once at start in a fixed order.
+// gazetteers and small maps — built once in the fixed order of the table
+// registry (table_registry.h).
 //
 // How other code reads a table:
 //
@@ -11,7 +12,7 @@
 //   t.phraseBoundaryWordsFor("de")                 // per-language list, empty for other codes
 //   for (const std::string& n : t.sortedCountries) // gazetteers: lower-case, longest first
 //   t.vinPattern.FindAll(text)                     // single patterns (see pattern.h for the three uses)
-//   t.credentialPatterns[20]                       // a table member: index = catalogue number - 1,
+//   t.credentialPatterns[20]                       // a table member: index = its line number - 1,
 //                                                  //   named "credentialPatterns[21]"
 //
 // Word lists are ascending by bytes without duplicates; gazetteers are
@@ -41,6 +42,8 @@ namespace ordavix::pii {
 // Exact, case-sensitive keys.
 using WordSet = std::set<std::string, std::less<>>;
 using StringMap = std::map<std::string, std::string, std::less<>>;
+// Language code ("en", "it", "de", "fr") to its word list.
+using WordListsByLang = std::map<std::string, WordList, std::less<>>;
 
 bool contains(const WordSet& set, std::string_view key);
 // The value of key, or "" when it is absent.
@@ -52,39 +55,37 @@ struct RuleTables {
   static RuleTables Build();
 
   // Every compiled pattern, in build order (132 rule patterns, then
-  // wordSplitPattern), each named as in the catalogue.
+  // wordSplitPattern), each under its table name ("vinPattern",
+  // "credentialPatterns[21]").
   std::vector<const Pattern*> patterns() const;
   // The pattern of that name ("vinPattern", "credentialPatterns[21]"), or nullptr.
   const Pattern* pattern(std::string_view name) const;
 
   const WordList& phraseBoundaryWordsFor(std::string_view lang) const;
 
-  // 1. Derived organisation and place patterns.
+  // Organisation and place patterns assembled from their pieces.
   Pattern companySuffixPattern;
   Pattern companyAmpersandPattern;
   Pattern courtPattern;
   Pattern compoundPlacePattern;
-  // 2-3.
   Gazetteer sortedCountries;
   WordSet nameishLabels;
-  // 4. Filter patterns, each tested against a whole candidate text.
+  // The filter's patterns, each tested against a whole candidate text.
   Pattern citationNumberPattern;
   Pattern citationRefPattern;
   Pattern singleLetterPattern;
   Pattern bracketedMarkPattern;
   Pattern functionWordPattern;
-  // 5-9.
   WordList phraseBoundaryWords;
-  std::map<std::string, WordList, std::less<>> phraseBoundaryWordsByLang;  // "en", "it", "de", "fr"
+  WordListsByLang phraseBoundaryWordsByLang;  // "en", "it", "de", "fr"
   WordSet dateLikeLabels;
   WordList roleNouns;
   WordSet citationWords;
-  // 10-11.
   Gazetteer sortedGlobalCities;
   Pattern keywordPhrasePattern;
   Pattern keywordWordPattern;
   Pattern titledPersonPattern;
-  // 12. Reference numbers, amounts, dates, credentials, numbers, addresses.
+  // Reference numbers, amounts, dates, credentials, numbers, addresses.
   std::vector<Pattern> referenceNumberPatterns;  // 23
   Pattern orderNumberPattern;
   std::vector<Pattern> currencyPatterns;  // 4
@@ -100,17 +101,17 @@ struct RuleTables {
   std::vector<Pattern> addressPatterns;  // 6
   Pattern cityBeforeDatePattern;
   Pattern postcodePattern;
-  // 13-14.
+  // Addresses, web and IP addresses.
   WordList streetWords;
   WordList countryWords;
   std::vector<Pattern> urlPatterns;  // 2
   std::vector<Pattern> ipPatterns;   // 4
   Pattern emailPattern;
-  // 16, 18.
+  // Protected categories and quoted names.
   Gazetteer religionTerms;
   Gazetteer sexualOrientationTerms;
   std::vector<Pattern> quotedNamePatterns;  // 4
-  // 19.
+  // The filter's and expansion's word lists.
   WordList titleWords;
   WordList elidedArticles;
   WordList stopWords;
@@ -121,19 +122,19 @@ struct RuleTables {
   WordList genericNouns;
   WordList formFieldLabelWords;
   WordList orgKeywords;
-  // 20-22. Swiss bodies, places and plates.
+  // Swiss bodies, places and plates.
   StringMap swissOrgAcronyms;
   Gazetteer sortedSwissOrgs;
   Pattern swissAcronymPattern;
   WordList locativePrepositions;
   WordSet swissCantonCodes;
   Pattern swissPlatePattern;
-  // 23-24. US courts and bodies.
+  // US courts and bodies.
   Pattern usCourtPattern;
   StringMap usOrgAcronyms;
   Gazetteer sortedUSOrgs;
   Pattern usAcronymPattern;
-  // 25-27.
+  // Validation and word splitting.
   Pattern emailValidationPattern;
   Pattern ipv4ShapePattern;
   Pattern ipv6GroupPattern;

@@ -33,6 +33,12 @@ std::vector<std::string> tableLines(std::string_view name) {
   return lines;
 }
 
+std::string tableLine(std::string_view name) {
+  std::vector<std::string> lines = tableLines(name);
+  if (lines.size() != 1) throw tableError(name, "expected one line");
+  return lines[0];
+}
+
 std::vector<std::pair<std::string, std::string>> tablePairs(std::string_view name) {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (std::string& line : tableLines(name)) {

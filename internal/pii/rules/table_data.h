@@ -19,6 +19,9 @@ namespace ordavix::pii {
 // table is unknown or a line is empty, holds a carriage return or lacks its
 // line feed.
 std::vector<std::string> tableLines(std::string_view name);
+// The one line of a one-line table (a single pattern or a pattern piece).
+// Throws Error as tableLines does, and when the table has more lines.
+std::string tableLine(std::string_view name);
 // KEY<TAB>value lines as pairs, in file order. Throws Error on a line without a tab.
 std::vector<std::pair<std::string, std::string>> tablePairs(std::string_view name);
 // The names of all compiled-in tables.

@@ -6,9 +6,10 @@
 #include "internal/pii/rules/contained_merge.h"
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/span_index.h"
 #include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/word_lookup.h"
-#include "internal/pii/rules/span_index.h"
+#include "internal/pii/tunables.h"
 
 namespace ordavix::pii {
 namespace {
@@ -91,7 +92,8 @@ MergeResult DetectTitledPersonsWithLang(std::string_view text, const std::vector
     a = personStart(text, a, b);
     if (b - a <= 1) continue;
     if (!seen.emplace(a, b).second) continue;
-    candidates.push_back(spanEntity(text, static_cast<int64_t>(a), static_cast<int64_t>(b), "person", 0.8));
+    candidates.push_back(spanEntity(text, static_cast<int64_t>(a), static_cast<int64_t>(b), "person",
+                                    rule_score::kTitledPerson));
   }
   return replaceContainedEntities(entities, candidates);
 }

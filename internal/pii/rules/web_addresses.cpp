@@ -3,11 +3,12 @@
 #include "internal/pii/rules/contained_merge.h"
 #include "internal/pii/rules/rule_tables.h"
 #include "internal/pii/rules/span_index.h"
+#include "internal/pii/tunables.h"
 
 namespace ordavix::pii {
 namespace {
 
-constexpr double kScore = 0.95;
+constexpr double kScore = rule_score::kPattern;
 
 bool trimmedFromUrl(char c) { return c == ',' || c == '.' || c == ')' || c == ';' || c == ']'; }
 

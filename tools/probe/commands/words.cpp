@@ -1,5 +1,7 @@
 // split, chunk: the span-model words and the word windows of stdin.
 #include "internal/pii/words.h"
+
+#include "internal/pii/tunables.h"
 #include "tools/probe/probe.h"
 
 namespace ordavix::probe {
@@ -15,17 +17,17 @@ Command split{"split", "split < text", [](Args& a) {
 }};
 
 Command chunk{"chunk", "chunk [--max N] [--overlap N] < text", [](Args& a) {
-  long max = a.integer("max", 140);
-  long overlap = a.integer("overlap", 15);
-  a.done();
-  if (max < 0) throw UsageError("--max must not be negative");
-  pii::Chunker c{static_cast<int>(max), static_cast<int>(overlap)};
-  auto out = nlohmann::ordered_json::array();
-  for (const auto& w : c.ChunkText(readStdin())) {
-    out.push_back({{"text", w.Text}, {"start", w.StartChar}, {"end", w.EndChar}});
-  }
-  printJson(out);
-}};
+                long max = a.integer("max", pii::kWindowWords);
+                long overlap = a.integer("overlap", pii::kWindowOverlap);
+                a.done();
+                if (max < 0) throw UsageError("--max must not be negative");
+                pii::Chunker c{static_cast<int>(max), static_cast<int>(overlap)};
+                auto out = nlohmann::ordered_json::array();
+                for (const auto& w : c.ChunkText(readStdin())) {
+                  out.push_back({{"text", w.Text}, {"start", w.StartChar}, {"end", w.EndChar}});
+                }
+                printJson(out);
+              }};
 
 }  // namespace
 }  // namespace ordavix::probe

@@ -1,18 +1,25 @@
-// Companies by legal form: capitalised words (and connectors) before a
-// legal-form suffix or an ampersand form, on the same line.
+// The organisation detectors: companies by legal form, Swiss and US public
+// bodies by full name and acronym, courts whose name holds a Swiss place, and
+// US federal court citations.
+#include "internal/pii/rules/organisations.h"
+
 #include <array>
 #include <optional>
 
 #include "internal/base/unicode.h"
-#include "internal/pii/rules/text_scan.h"
+#include "internal/pii/rules/gazetteer_search.h"
 #include "internal/pii/rules/org_blocking.h"
-#include "internal/pii/rules/organisations.h"
+#include "internal/pii/rules/places.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/word_tests.h"
+#include "internal/pii/tunables.h"
 
 namespace ordavix::pii {
 
+// Companies by legal form: capitalised words (and connectors) before a
+// legal-form suffix or an ampersand form, on the same line.
 namespace {
 
 constexpr std::size_t kMaxWords = 6;
@@ -93,7 +100,7 @@ std::optional<Entity> companyBefore(std::string_view text, std::size_t s, std::s
   company.Text = std::string(name);
   company.Start = static_cast<int64_t>(start + static_cast<std::size_t>(name.data() - span.data()));
   company.End = company.Start + static_cast<int64_t>(name.size());
-  company.Score = 0.85;
+  company.Score = rule_score::kCompany;
   return company;
 }
 
@@ -123,6 +130,110 @@ std::vector<Entity> DetectCompaniesBySuffix(std::string_view text, const std::ve
     std::size_t s = static_cast<std::size_t>(m.Start);
     if (s < text.size() && (text[s] == ' ' || text[s] == '\t' || text[s] == '\n')) ++s;
     take(s, static_cast<std::size_t>(m.End), 1);
+  }
+  return found;
+}
+
+// Swiss and US public bodies: full names from the gazetteers (any letter case
+// after a capital first letter), then the case-sensitive acronyms.
+namespace {
+
+Entity organisation(std::string_view text, std::size_t s, std::size_t e, double score) {
+  Entity o;
+  o.Label = "organization";
+  o.Text = std::string(text.substr(s, e - s));
+  o.Start = static_cast<int64_t>(s);
+  o.End = static_cast<int64_t>(e);
+  o.Score = score;
+  return o;
+}
+
+std::vector<Entity> detectBodies(std::string_view text, const std::vector<Entity>& entities,
+                                 const GazetteerSearch& names, const Pattern& acronymPattern,
+                                 const StringMap& acronyms) {
+  std::vector<Entity> found;
+  if (text.empty()) return found;
+  OrgBlocking blocks(entities, OrgBlocking::kStrictInside);
+  auto take = [&](std::size_t s, std::size_t e, double score) {
+    if (blocks.blocked(static_cast<int64_t>(s), static_cast<int64_t>(e))) return;
+    blocks.add(static_cast<int64_t>(s), static_cast<int64_t>(e));
+    found.push_back(organisation(text, s, e, score));
+  };
+
+  Occurrences occ = names.FindInText(text);
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    std::size_t length = names.name(n).size();
+    for (std::size_t s : occ.of(n)) {
+      std::size_t e = s + length;
+      if (wordCharBefore(text, s) || wordCharAt(text, e)) continue;
+      if (!isUpperChar(unicode::DecodeAt(text, s).cp)) continue;
+      take(s, e, rule_score::kPublicBodyName);
+    }
+  }
+  for (const Match& m : acronymPattern.FindAll(text)) {
+    std::string_view key = text.substr(m.Start, m.End - m.Start);
+    if (acronyms.find(key) == acronyms.end()) continue;
+    take(static_cast<std::size_t>(m.Start), static_cast<std::size_t>(m.End), rule_score::kPublicBodyAcronym);
+  }
+  return found;
+}
+
+}  // namespace
+
+std::vector<Entity> DetectSwissOrgs(std::string_view text, const std::vector<Entity>& entities) {
+  const RuleTables& t = ruleTables();
+  static const GazetteerSearch names(t.sortedSwissOrgs);
+  return detectBodies(text, entities, names, t.swissAcronymPattern, t.swissOrgAcronyms);
+}
+
+std::vector<Entity> DetectUSFederalOrgs(std::string_view text, const std::vector<Entity>& entities) {
+  const RuleTables& t = ruleTables();
+  static const GazetteerSearch names(t.sortedUSOrgs);
+  return detectBodies(text, entities, names, t.usAcronymPattern, t.usOrgAcronyms);
+}
+
+// Courts: a court word with a connector and a name that holds a Swiss place,
+// and US federal court citations.
+namespace {
+
+Entity court(std::string_view text, std::size_t s, std::size_t e) {
+  Entity c;
+  c.Label = "organization";
+  c.Text = std::string(text.substr(s, e - s));
+  c.Start = static_cast<int64_t>(s);
+  c.End = static_cast<int64_t>(e);
+  c.Score = rule_score::kCourt;
+  return c;
+}
+
+}  // namespace
+
+std::vector<Entity> DetectCompoundCourts(std::string_view text, const std::vector<Entity>& entities) {
+  std::vector<Entity> found;
+  if (text.empty()) return found;
+  OrgBlocking blocks(entities, OrgBlocking::kStrictInside, /*nonEmptyOnly=*/true);
+  static constexpr std::string_view kTrailing{" \t.,)]:;"};
+  for (const Match& m : ruleTables().courtPattern.FindAll(text)) {
+    std::size_t s = static_cast<std::size_t>(m.Start), e = static_cast<std::size_t>(m.End);
+    while (e > s && kTrailing.find(text[e - 1]) != std::string_view::npos) --e;
+    if (e == s) continue;
+    if (!isUpperChar(unicode::DecodeAt(text, s).cp)) continue;
+    if (!namesSwissPlace(text.substr(s, e - s))) continue;
+    if (blocks.blocked(static_cast<int64_t>(s), static_cast<int64_t>(e))) continue;
+    blocks.add(static_cast<int64_t>(s), static_cast<int64_t>(e));
+    found.push_back(court(text, s, e));
+  }
+  return found;
+}
+
+std::vector<Entity> DetectUSCourts(std::string_view text, const std::vector<Entity>& entities) {
+  std::vector<Entity> found;
+  if (text.empty()) return found;
+  OrgBlocking blocks(entities, OrgBlocking::kStrictInside);
+  for (const Match& m : ruleTables().usCourtPattern.FindAll(text)) {
+    if (blocks.blocked(m.Start, m.End)) continue;
+    blocks.add(m.Start, m.End);
+    found.push_back(court(text, static_cast<std::size_t>(m.Start), static_cast<std::size_t>(m.End)));
   }
   return found;
 }
