@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "internal/base/error.h"
-#include "internal/docs/temp_output.h"
+#include "internal/base/temp_output.h"
 
 namespace ordavix::docs {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "internal/base/error.h"
+#include "internal/base/regular_file.h"
 #include "internal/docs/package_limits.h"
-#include "internal/docs/regular_file.h"
 #include "internal/docs/zip_file_io.h"
 
 namespace ordavix::docs {

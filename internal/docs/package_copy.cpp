@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "internal/base/error.h"
+#include "internal/base/temp_output.h"
 #include "internal/docs/entry_copier.h"
 #include "internal/docs/package_limits.h"
 #include "internal/docs/package_structure.h"
 #include "internal/docs/package_writer.h"
-#include "internal/docs/temp_output.h"
 #include "internal/docs/zip_reader.h"
 
 namespace ordavix::docs {

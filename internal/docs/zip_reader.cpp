@@ -9,9 +9,9 @@
 #include <cstring>
 #include <utility>
 
+#include "internal/base/regular_file.h"
 #include "internal/docs/package_limits.h"
 #include "internal/docs/quote.h"
-#include "internal/docs/regular_file.h"
 #include "internal/docs/zip_file_io.h"
 
 namespace ordavix::docs {

@@ -182,19 +182,19 @@ TEST(DepseudonymizeDOCX, ErrorsLeaveNoOutput) {
     }
     std::ofstream(dir.file("out.docx")) << "previous output";
     std::string before = readFileBytes(dir.file("in.docx"));
-    EXPECT_EQ(errorOf([&] { DepseudonymizeDOCX(dir.file("in.docx"), dir.file("out.docx"), c.map); }), c.error)
+    EXPECT_EQ(ErrorOf([&] { DepseudonymizeDOCX(dir.file("in.docx"), dir.file("out.docx"), c.map); }), c.error)
         << c.name;
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.docx", "out.docx"})) << c.name;
     EXPECT_EQ(readFileBytes(dir.file("out.docx")), "previous output") << c.name;
     EXPECT_EQ(readFileBytes(dir.file("in.docx")), before) << c.name;
   }
   ordavix::testing::TempDir dir;
-  EXPECT_EQ(errorOf([&] {
+  EXPECT_EQ(ErrorOf([&] {
               DepseudonymizeDOCX(dir.file("missing.docx"), dir.file("out.docx"), kMap);
             }).rfind("depseudonymize: open src: open ", 0),
             0u);
   writePackage(dir.file("in.docx"), {{"a", "b"}});
-  EXPECT_EQ(errorOf([&] {
+  EXPECT_EQ(ErrorOf([&] {
               DepseudonymizeDOCX(dir.file("in.docx"), dir.file("nofolder/out.docx"), kMap);
             }).rfind("depseudonymize: create temp: ", 0),
             0u);

@@ -333,9 +333,9 @@ TEST(DocxRewrite, PackageLimits) {
     ordavix::testing::TempDir dir;
     writePackage(dir.file("in.docx"), c.entries);
     std::string err =
-        errorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); });
+        ErrorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); });
     if (c.error.empty()) {
-      EXPECT_EQ(err, "(no error)") << c.name;
+      EXPECT_EQ(err, "") << c.name;
     } else {
       EXPECT_EQ(err, c.error) << c.name;
       EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.docx"}) << c.name;
@@ -384,7 +384,7 @@ TEST(DocxRewrite, ContentLongerThanDeclaredFails) {
     zipCloseFileInZipRaw64(z, 10, 0);
     zipClose(z, nullptr);
     EXPECT_EQ(
-        errorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); }),
+        ErrorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); }),
         "redact: " + name + ": docx: entry " + cleaned + " inflates past its declared size");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.docx"});
   }
@@ -401,7 +401,7 @@ TEST(DocxRewrite, DamagedEntriesFailWithoutOutput) {
   zipClose(z, nullptr);
   std::ofstream(dir.file("out.docx")) << "previous output";
   EXPECT_EQ(
-      errorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); }),
+      ErrorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); }),
       "redact: word/media/x.bin: zip: checksum error");
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.docx", "out.docx"}));
   EXPECT_EQ(readFileBytes(dir.file("out.docx")), "previous output");
@@ -428,7 +428,7 @@ TEST(DocxRewrite, FailuresLeaveNoTemporaryFileAndKeepTheDestination) {
     ordavix::testing::TempDir dir;
     writePackage(dir.file("in.docx"), {{"word/document.xml", c.document}});
     std::ofstream(dir.file("out.docx")) << "previous output";
-    std::string err = errorOf(
+    std::string err = ErrorOf(
         [&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), c.entities, nullptr); });
     EXPECT_EQ(err.substr(0, c.error.size()), c.error) << c.name;
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.docx", "out.docx"})) << c.name;
@@ -438,16 +438,16 @@ TEST(DocxRewrite, FailuresLeaveNoTemporaryFileAndKeepTheDestination) {
 
 TEST(DocxRewrite, OpenAndCreateErrors) {
   ordavix::testing::TempDir dir;
-  EXPECT_EQ(errorOf([&] {
+  EXPECT_EQ(ErrorOf([&] {
               RedactDOCXWithReplacement(dir.file("missing.docx"), dir.file("out.docx"), {}, nullptr);
             }).rfind("redact: open src: ", 0),
             0u);
   std::ofstream(dir.file("not.docx")) << "not a zip";
   EXPECT_EQ(
-      errorOf([&] { RedactDOCXWithReplacement(dir.file("not.docx"), dir.file("out.docx"), {}, nullptr); }),
+      ErrorOf([&] { RedactDOCXWithReplacement(dir.file("not.docx"), dir.file("out.docx"), {}, nullptr); }),
       "redact: open src: zip: not a valid zip file");
   writePackage(dir.file("in.docx"), {{"a", "b"}});
-  std::string err = errorOf(
+  std::string err = ErrorOf(
       [&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("nofolder/out.docx"), {}, nullptr); });
   EXPECT_EQ(err.rfind("redact: create temp: ", 0), 0u) << err;
   EXPECT_NE(err.find("no such file or directory"), std::string::npos) << err;

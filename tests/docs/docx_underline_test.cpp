@@ -211,13 +211,13 @@ TEST(UnderlineTermsInDOCX, FailuresKeepTheFileAsItWas) {
       writePackage(dir.file("doc.docx"), c.entries);
     }
     std::string before = readFileBytes(dir.file("doc.docx"));
-    std::string err = errorOf([&] { UnderlineTermsInDOCX(dir.file("doc.docx"), {"x"}); });
+    std::string err = ErrorOf([&] { UnderlineTermsInDOCX(dir.file("doc.docx"), {"x"}); });
     EXPECT_EQ(err.substr(0, c.error.size()), c.error) << c.name << ": " << err;
     EXPECT_EQ(readFileBytes(dir.file("doc.docx")), before) << c.name;
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"doc.docx"}) << c.name;
   }
   ordavix::testing::TempDir dir;
-  EXPECT_EQ(errorOf([&] {
+  EXPECT_EQ(ErrorOf([&] {
               UnderlineTermsInDOCX(dir.file("missing.docx"), {"x"});
             }).rfind("underline: open: open ", 0),
             0u);

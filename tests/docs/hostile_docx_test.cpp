@@ -15,6 +15,7 @@
 #include <map>
 #include <utility>
 
+#include "internal/base/temp_output.h"
 #include "internal/docs/document_xml.h"
 #include "internal/docs/docx_restore.h"
 #include "internal/docs/docx_rewrite.h"
@@ -22,7 +23,6 @@
 #include "internal/docs/docx_underline.h"
 #include "internal/docs/docx_writer.h"
 #include "internal/docs/pdf_writer.h"
-#include "internal/docs/temp_output.h"
 #include "tests/docs/zip_builder.h"
 
 namespace ordavix::docs {

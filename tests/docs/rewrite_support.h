@@ -19,6 +19,7 @@
 #include "internal/base/error.h"
 #include "internal/docs/package_limits.h"
 #include "internal/docs/zip_reader.h"
+#include "tests/support/error_of.h"
 #include "tests/support/temp_dir.h"
 
 namespace ordavix::docs::rewrite_test {
@@ -88,14 +89,6 @@ inline std::string wordDocument(const std::string& body) {
          kW + "><w:body>" + body + "</w:body></w:document>";
 }
 
-// The message of the Error that `f` throws, or "(no error)" when it throws none.
-inline std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "(no error)";
-}
+using ordavix::testing::ErrorOf;
 
 }  // namespace ordavix::docs::rewrite_test

@@ -8,9 +8,6 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
-#include "internal/base/error.h"
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +16,9 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "internal/base/error.h"
+#include "tests/support/error_of.h"
 
 namespace ordavix::docs::testing {
 
@@ -107,16 +107,6 @@ inline std::string FixturePath(const std::string& name) {
   return std::string(d ? d : ".") + "/tests/fixtures/docs/" + name;
 }
 
-
-// Expects `call` to throw ordavix::Error and returns its message ("" when it did not throw).
-template <typename F>
-std::string ErrorOf(F&& call) {
-  try {
-    call();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "";
-}
+using ordavix::testing::ErrorOf;
 
 }  // namespace ordavix::docs::testing

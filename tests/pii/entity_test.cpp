@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "internal/base/error.h"
+#include "internal/base/files.h"
 
 namespace ordavix::pii {
 namespace {
