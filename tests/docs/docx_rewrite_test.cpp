@@ -11,6 +11,7 @@
 #include "internal/docs/same_path.h"
 #include "internal/docs/xml_attrs.h"
 #include "internal/pii/anonymize.h"
+#include "tests/docs/package_limit_cases.h"
 #include "tests/docs/rewrite_support.h"
 #include "tests/support/probe_runner.h"
 
@@ -299,47 +300,20 @@ TEST(DocxRewrite, CleansEntryNames) {
 }
 
 TEST(DocxRewrite, PackageLimits) {
-  const uint64_t entryLimit = 104857600;
-  struct Case {
-    const char* name;
-    std::vector<CraftedEntry> entries;
-    std::string error;  // empty: accepted
-  };
-  auto many = [](int n) {
-    std::vector<CraftedEntry> e;
-    for (int i = 0; i < n; ++i) e.push_back({"f" + std::to_string(i), "x", 0});
-    return e;
-  };
-  auto declared = [](std::vector<uint64_t> sizes) {
-    std::vector<CraftedEntry> e;
-    for (std::size_t i = 0; i < sizes.size(); ++i) e.push_back({"d" + std::to_string(i), "x", 0, sizes[i]});
-    return e;
-  };
-  // The declared sizes at the limits pass the limits; their one-byte content
-  // then disagrees with them, which the copy refuses.
-  const std::string shortOfDeclared = "redact: d0: zip: truncated entry \"d0\"";
-  std::vector<Case> cases = {
-      {"1000 entries", many(1000), ""},
-      {"1001 entries", many(1001), "redact: DOCX has 1001 entries, exceeds limit of 1000"},
-      {"entry at the limit", declared({entryLimit}), shortOfDeclared},
-      {"entry over the limit", declared({1, entryLimit + 1}),
-       "redact: entry \"d1\" declares 104857601 bytes uncompressed, exceeds 104857600 byte per-entry limit"},
-      {"total at the limit", declared({entryLimit, entryLimit, entryLimit, entryLimit, entryLimit}),
-       shortOfDeclared},
-      {"total over the limit", declared({entryLimit, entryLimit, entryLimit, entryLimit, entryLimit, 1}),
-       "redact: DOCX declared uncompressed total exceeds 524288000 bytes"},
-  };
-  for (const auto& c : cases) {
+  // A full copy reads every entry: one that declares more than it holds is
+  // refused as truncated once the limits have let it through.
+  for (const auto& c : packageLimitCases()) {
     ordavix::testing::TempDir dir;
     writePackage(dir.file("in.docx"), c.entries);
     std::string err =
         ErrorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); });
-    if (c.error.empty()) {
-      EXPECT_EQ(err, "") << c.name;
-    } else {
-      EXPECT_EQ(err, c.error) << c.name;
-      EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.docx"}) << c.name;
-    }
+    std::string shortEntry = firstShortEntry(c.entries);
+    std::string want = !c.cause.empty() ? "redact: " + c.cause
+                       : c.declaresMoreThanItHolds
+                           ? "redact: " + shortEntry + ": zip: truncated entry \"" + shortEntry + "\""
+                           : "";
+    EXPECT_EQ(err, want) << c.name;
+    if (!want.empty()) EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.docx"}) << c.name;
   }
 }
 
