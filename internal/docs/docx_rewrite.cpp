@@ -1,6 +1,5 @@
 #include "internal/docs/docx_rewrite.h"
 
-#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -44,27 +43,6 @@ bool isSidePart(std::string_view name) {
 // invalid UTF-8, entity declarations) is refused here too: the byte-level
 // edits could not find the text a word processor shows in it.
 void checkReadable(std::string_view part) { (void)parseDocumentXML(part); }
-
-// The offset list: PickNonOverlapping of the body entities, by Start. A
-// reviewed list with its sweep rarely overlaps (the sweep adds free spans
-// only); then every entity with a non-empty span is kept, and ordering them
-// is all the pick would do.
-std::vector<pii::Entity> offsetList(const std::vector<pii::Entity>& body) {
-  std::vector<const pii::Entity*> order;
-  order.reserve(body.size());
-  for (const pii::Entity& e : body) {
-    if (e.Start >= 0 && e.Start < e.End) order.push_back(&e);
-  }
-  std::stable_sort(order.begin(), order.end(),
-                   [](const pii::Entity* a, const pii::Entity* b) { return a->Start < b->Start; });
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    if (order[i - 1]->End > order[i]->Start) return pii::PickNonOverlapping(body);
-  }
-  std::vector<pii::Entity> out;
-  out.reserve(order.size());
-  for (const pii::Entity* e : order) out.push_back(*e);
-  return out;
-}
 
 // What rewriting one package needs for its parts.
 struct Rewrite {
@@ -213,7 +191,8 @@ RewriteResult redactDOCX(const std::string& src, const std::string& dst, const s
 
   PairSource pairSource(body, side);
   PlaceCandidates candidates(pairSource);
-  Rewrite rw{offsetList(body), std::move(pairSource), replacement, std::move(candidates), {}, {}};
+  Rewrite rw{
+      pii::PickNonOverlapping(body), std::move(pairSource), replacement, std::move(candidates), {}, {}};
   {
     std::optional<ZipReader> zip;
     try {
