@@ -24,11 +24,12 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 // Runs the generator; `kind` is "span" or "token". Returns `out`.
-inline std::string MakeTestModel(const std::string& kind, const std::string& out, const std::string& specJson,
-                                 const std::string& configPath = "") {
-  std::string spec = out + ".spec.json";
-  WriteFile(spec, specJson);
-  std::vector<std::string> args = {SourceDir() + "/scripts/make_test_models.py", kind, out, "--spec", spec};
+inline std::string MakeTestModel(const std::string& kind, const std::string& out,
+                                 const std::string& rulesJson, const std::string& configPath = "") {
+  std::string rulesPath = out + ".rules.json";
+  WriteFile(rulesPath, rulesJson);
+  std::vector<std::string> args = {SourceDir() + "/scripts/make_test_models.py", kind, out, "--rules",
+                                   rulesPath};
   if (!configPath.empty()) {
     args.push_back("--config");
     args.push_back(configPath);
@@ -38,8 +39,8 @@ inline std::string MakeTestModel(const std::string& kind, const std::string& out
   return out;
 }
 
-inline std::string MakeSpanModel(const std::string& dir, const std::string& specJson = "{}") {
-  return MakeTestModel("span", dir + "/model.onnx", specJson);
+inline std::string MakeSpanModel(const std::string& dir, const std::string& rulesJson = "{}") {
+  return MakeTestModel("span", dir + "/model.onnx", rulesJson);
 }
 
 }  // namespace ordavix::testing
