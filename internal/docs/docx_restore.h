@@ -22,15 +22,8 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <string_view>
-#include <vector>
-
-#include "internal/docs/replacement.h"
-#include "internal/pii/entity.h"
 
 namespace ordavix::docs {
-
-inline constexpr std::string_view kDepseudoTempPrefix = ".ordavix-depseudo-";
 
 // Pseudonym (the marker as written in the document) -> original.
 using PseudonymToOriginal = std::map<std::string, std::string, std::less<>>;
@@ -43,17 +36,5 @@ using PseudonymToOriginal = std::map<std::string, std::string, std::less<>>;
 // temp: <cause>"; "depseudonymize: rename into place: <cause>". A map whose keys are all
 // empty counts as not empty and restores nothing.
 void DepseudonymizeDOCX(const std::string& src, const std::string& dst, const PseudonymToOriginal& map);
-
-// Whether an entry (by cleaned name) is one whose text is restored:
-// "word/document.xml", "word/footnotes.xml", "word/endnotes.xml",
-// "word/comments.xml", and every name beginning "word/header" or "word/footer".
-bool isTextBearingPart(std::string_view cleanedName);
-
-// One entity per non-empty pseudonym (Text = the pseudonym, all else empty),
-// in the map's order.
-std::vector<pii::Entity> pseudonymEntities(const PseudonymToOriginal& map);
-// The map's value for the entity's Text, looked up exactly. The function
-// refers to the map, which must outlive it.
-ReplacementFunc restoreReplacement(const PseudonymToOriginal& map);
 
 }  // namespace ordavix::docs

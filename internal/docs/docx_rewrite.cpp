@@ -24,6 +24,8 @@
 namespace ordavix::docs {
 namespace {
 
+constexpr std::string_view kRedactTempPrefix = ".ordavix-redact-";
+
 using Names = std::set<std::string, std::less<>>;
 using Transform = PartTransform;
 

@@ -66,8 +66,6 @@
 
 namespace ordavix::docs {
 
-inline constexpr std::string_view kRedactTempPrefix = ".ordavix-redact-";
-
 // What a rewrite reports besides success: one text for the user per part it
 // removed or picture whose metadata it removed, in directory order.
 struct RewriteResult {

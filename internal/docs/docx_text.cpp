@@ -16,6 +16,11 @@ namespace ordavix::docs {
 
 namespace {
 
+// Limits of ExtractDocxImages.
+constexpr std::uint64_t kMaxImageBytes = 12582912;        // 12 MiB, declared and read
+constexpr std::uint64_t kMaxImagesTotalBytes = 50331648;  // 48 MiB for all images
+constexpr std::size_t kMaxImages = 200;
+
 constexpr std::string_view kBodyPart = "word/document.xml";
 constexpr std::string_view kMediaFolder = "word/media/";
 constexpr std::int64_t kUnnumbered = std::int64_t{1} << 30;
@@ -90,7 +95,7 @@ std::vector<AncillaryText> ExtractAncillaryTexts(const std::string& path) {
   return texts;
 }
 
-std::string previewImageMime(std::string_view entryName) {
+std::string detail::previewImageMime(std::string_view entryName) {
   auto dot = entryName.rfind('.');
   if (dot == std::string_view::npos) return "";
   std::string ext = unicode::LowerSimple(entryName.substr(dot + 1));
@@ -103,7 +108,7 @@ std::string previewImageMime(std::string_view entryName) {
   return "";
 }
 
-std::int64_t mediaSortKey(std::string_view entryName) {
+std::int64_t detail::mediaSortKey(std::string_view entryName) {
   std::string_view base = baseName(entryName);
   std::size_t end = std::min(base.rfind('.'), base.size());
   std::size_t start = end;
@@ -151,8 +156,8 @@ std::vector<DocImage> ExtractDocxImages(const std::string& path) {
   std::vector<Candidate> candidates;
   for (const auto& entry : zip.Entries()) {
     if (!entry.Name.starts_with(kMediaFolder) || entry.UncompressedSize > kMaxImageBytes) continue;
-    std::string mime = previewImageMime(entry.Name);
-    if (!mime.empty()) candidates.push_back({&entry, std::move(mime), mediaSortKey(entry.Name)});
+    std::string mime = detail::previewImageMime(entry.Name);
+    if (!mime.empty()) candidates.push_back({&entry, std::move(mime), detail::mediaSortKey(entry.Name)});
   }
   std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     if (a.key != b.key) return a.key < b.key;

@@ -29,11 +29,6 @@ struct AncillaryText {
   std::string Text;  // its logical text (never empty or white space only)
 };
 
-// Limits of ExtractDocxImages.
-inline constexpr std::uint64_t kMaxImageBytes = 12582912;        // 12 MiB, declared and read
-inline constexpr std::uint64_t kMaxImagesTotalBytes = 50331648;  // 48 MiB for all images
-inline constexpr std::size_t kMaxImages = 200;
-
 // The logical text of the entry named exactly "word/document.xml".
 // Every call refuses, unwrapped, a package that a word processor reads
 // differently (package_structure.h): "docx: duplicate entry <name>", "docx: main
@@ -53,13 +48,17 @@ std::vector<AncillaryText> ExtractAncillaryTexts(const std::string& path);
 // skipped; the only error is "docx open: <cause>".
 std::vector<DocImage> ExtractDocxImages(const std::string& path);
 
+// Standard base64 with padding.
+std::string Base64Encode(std::string_view bytes);
+
+// Exposed for tests.
+namespace detail {
+
 // The MIME type for the extension after the last "." (lower-cased), or "".
 std::string previewImageMime(std::string_view entryName);
 // The number that ends a media base name before its extension ("image12.png"
 // gives 12); 1073741824 when there is none or it does not fit.
 std::int64_t mediaSortKey(std::string_view entryName);
 
-// Standard base64 with padding.
-std::string Base64Encode(std::string_view bytes);
-
+}  // namespace detail
 }  // namespace ordavix::docs

@@ -186,11 +186,11 @@ bool holdsTerm(std::string_view text, const std::vector<std::string>& terms) {
 
 }  // namespace
 
-int64_t findEnclosingRunStart(std::string_view part, int64_t index) {
+int64_t detail::findEnclosingRunStart(std::string_view part, int64_t index) {
   return RunLocator(part).enclosingRunStart(index);
 }
 
-std::string addUnderlineToTerms(std::string_view part, const std::vector<std::string>& terms) {
+std::string detail::addUnderlineToTerms(std::string_view part, const std::vector<std::string>& terms) {
   std::vector<textRange> ranges;
   try {
     ranges = findTextRanges(part);
@@ -221,7 +221,7 @@ std::string addUnderlineToTerms(std::string_view part, const std::vector<std::st
 void UnderlineTermsInDOCX(const std::string& path, const std::vector<std::string>& terms) {
   if (terms.empty()) return;
   const PartTransform underline = [&terms](std::string_view part) {
-    return addUnderlineToTerms(part, terms);
+    return detail::addUnderlineToTerms(part, terms);
   };
   CopyPackage(path, path, {"underline", "open", kUnderlineTempPrefix, false}, [&](std::string_view name) {
     return name == "word/document.xml" ? underline : PartTransform{};

@@ -3,7 +3,6 @@
 // round trip put its glossary translations.
 //
 //   UnderlineTermsInDOCX("/out/brief.en.docx", {"attorney", "Basel"});   // throws Error
-//   std::string xml = addUnderlineToTerms(documentXml, terms);
 //
 // The file is rewritten in place: meant for a DOCX this program has itself
 // just written, never for a user's source. Terms match the decoded text of
@@ -35,13 +34,16 @@ inline constexpr std::string_view kUnderlineTempPrefix = ".ordavix-underline-";
 // rename into place: <cause>".
 void UnderlineTermsInDOCX(const std::string& path, const std::vector<std::string>& terms);
 
+// Exposed for tests.
+namespace detail {
+
 // The body part with the runs holding a term underlined; a part the text-run
 // scanner cannot read is returned unchanged.
 std::string addUnderlineToTerms(std::string_view part, const std::vector<std::string>& terms);
-
 // The byte index of the "<w:r " or "<w:r>" that starts the run enclosing
 // `index` (the last one lying wholly before it), or -1 when there is none or a
 // "</w:r>" lying wholly before the index closes it.
 int64_t findEnclosingRunStart(std::string_view part, int64_t index);
 
+}  // namespace detail
 }  // namespace ordavix::docs

@@ -93,10 +93,10 @@ void addEntry(zipFile zip, const char* name, std::string_view content, const std
 
 }  // namespace
 
-std::string_view contentTypesXML() { return kContentTypes; }
-std::string_view packageRelsXML() { return kPackageRels; }
+std::string_view detail::contentTypesXML() { return kContentTypes; }
+std::string_view detail::packageRelsXML() { return kPackageRels; }
 
-std::string buildDocumentXML(std::string_view text, XMLTextRepairs* repairs) {
+std::string detail::buildDocumentXML(std::string_view text, XMLTextRepairs* repairs) {
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
       "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
@@ -123,7 +123,7 @@ TextWriteResult WriteTranslatedDOCX(const std::string& path, std::string_view te
   std::tm stamp{};
   localtime_r(&now, &stamp);
   XMLTextRepairs repairs;
-  const std::string document = buildDocumentXML(text, &repairs);
+  const std::string document = detail::buildDocumentXML(text, &repairs);
 
   zlib_filefunc64_def io{zOpen, zRead, zWrite, zTell, zSeek, zClose, zError, out.file()};
   zipFile zip = zipOpen2_64(out.path().c_str(), APPEND_STATUS_CREATE, nullptr, &io);

@@ -35,12 +35,15 @@ namespace ordavix::docs {
 
 TextWriteResult WriteTranslatedDOCX(const std::string& path, std::string_view text);
 
+// Exposed for tests.
+namespace detail {
+
 // The entries' fixed contents (440 and 302 bytes).
 std::string_view contentTypesXML();
 std::string_view packageRelsXML();
-
 // word/document.xml for the text; `repairs` (when given) is raised by what
 // had to change.
 std::string buildDocumentXML(std::string_view text, XMLTextRepairs* repairs = nullptr);
 
+}  // namespace detail
 }  // namespace ordavix::docs

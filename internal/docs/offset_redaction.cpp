@@ -11,6 +11,15 @@
 namespace ordavix::docs {
 namespace {
 
+// The piece of one entity inside one text element (decoded offsets within the
+// element's content, start < end).
+struct localSpan {
+  int64_t start = 0;
+  int64_t end = 0;
+  const pii::Entity* entity = nullptr;
+  bool isStart = false;  // the replacement is written here
+};
+
 // What redacting one element needs besides its content, kept between the
 // elements of a part so that its buffers are reused.
 struct Scratch {
@@ -33,7 +42,13 @@ void piecesIn(std::vector<localSpan>& pieces, int64_t t, int64_t d, std::span<co
   }
 }
 
-// Appends the redacted form of one element's raw content to out.
+// Appends the redacted form of one element's raw content to out; its decoded
+// content starts at logical offset t and is d bytes long. priorTextEnd is the
+// logical offset just after the last decoded byte of any earlier text element
+// (0 when there is none); an entity that starts at or after it has no piece in
+// an earlier element, so this element holds its first piece and receives its
+// replacement, even when the entity starts at a tab, break or paragraph
+// position before t.
 void appendRedacted(std::string& out, std::string_view content, int64_t t, int64_t d,
                     std::span<const pii::Entity> offsets, const ReplacementFunc& replacement,
                     int64_t priorTextEnd, Scratch& scratch) {
@@ -80,16 +95,6 @@ void checkEntitiesMatch(std::string_view logical, std::span<const pii::Entity> o
 }
 
 }  // namespace
-
-std::string applyRedactions(std::string_view content, int64_t textStart, std::span<const pii::Entity> offsets,
-                            const ReplacementFunc& replacement, int64_t priorTextEnd) {
-  std::string out;
-  out.reserve(content.size());
-  Scratch scratch;
-  appendRedacted(out, content, textStart, decodedXMLTextLength(content), offsets, replacement, priorTextEnd,
-                 scratch);
-  return out;
-}
 
 std::string rewriteDocumentXMLBytes(std::string_view part, std::span<const pii::Entity> offsets,
                                     const ReplacementFunc& replacement) {

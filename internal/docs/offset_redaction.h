@@ -31,29 +31,6 @@
 
 namespace ordavix::docs {
 
-// The piece of one entity inside one text element (decoded offsets within the
-// element's content, start < end).
-struct localSpan {
-  int64_t start = 0;
-  int64_t end = 0;
-  const pii::Entity* entity = nullptr;
-  bool isStart = false;  // the replacement is written here
-};
-
-// The new raw content of one text element whose decoded content starts at
-// logical offset textStart. offsets: non-overlapping entities sorted by Start.
-// priorTextEnd is the logical offset just after the last decoded byte of any
-// earlier text element (0 when there is none); an entity that starts at or
-// after it has no piece in an earlier element, so this element holds its
-// first piece and receives its replacement, even when the entity starts at a
-// tab, break or paragraph position before textStart.
-std::string applyRedactions(std::string_view content, int64_t textStart, std::span<const pii::Entity> offsets,
-                            const ReplacementFunc& replacement, int64_t priorTextEnd);
-inline std::string applyRedactions(std::string_view content, int64_t textStart,
-                                   std::span<const pii::Entity> offsets, const ReplacementFunc& replacement) {
-  return applyRedactions(content, textStart, offsets, replacement, textStart);
-}
-
 // Offset redaction of a whole part. Errors: scanner failures and an entity
 // whose Text differs from the logical text at its offsets, both as
 // "scan document.xml: ...".

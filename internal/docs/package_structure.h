@@ -44,7 +44,6 @@ std::string relationshipSource(std::string_view relsName);
 std::string relationshipPartOf(std::string_view partName);
 
 // ASCII letters compared in either case, as package part names are.
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
 bool startsWithIgnoringCase(std::string_view s, std::string_view prefix);
 
 // "docx: duplicate entry <name>" for the first entry whose cleaned name equals,

@@ -110,6 +110,24 @@ bool holdsFieldBegin(std::string_view markup) {
   return false;
 }
 
+// Every byte outside A-Z, a-z, 0-9 and "-._~" as "%XX".
+std::string percentEncode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    auto b = static_cast<unsigned char>(c);
+    if (std::isalnum(b) != 0 || c == '-' || c == '.' || c == '_' || c == '~') {
+      out.push_back(c);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[b >> 4]);
+      out.push_back(kHex[b & 15]);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string asciiLower(std::string_view s) {
@@ -132,7 +150,7 @@ pii::Occurrences PairFinder::occurrences(std::string_view foldedSubject) const {
   return search_.FindOverlapping(foldedSubject);
 }
 
-int64_t clampToRange(int64_t value, int64_t low, int64_t high) {
+int64_t detail::clampToRange(int64_t value, int64_t low, int64_t high) {
   return std::min(std::max(value, low), high);
 }
 
@@ -182,18 +200,6 @@ std::vector<ancillaryPair> buildAncillaryPairs(const std::vector<pii::Entity>& e
   return buildAncillaryPairs(PairSource(entities), replacement);
 }
 
-bool containsOriginal(std::string_view subject, std::string_view foldedSubject, std::string_view orig,
-                      PairMatching matching) {
-  const std::string needle = asciiLower(orig);
-  if (needle.empty()) return false;
-  const Boundaries edges(orig, matching);
-  for (std::size_t at = foldedSubject.find(needle); at != std::string_view::npos;
-       at = foldedSubject.find(needle, at + 1)) {
-    if (edges.accept(subject, at, at + needle.size())) return true;
-  }
-  return false;
-}
-
 std::string joinedRangeText(std::string_view part, const std::vector<textRange>& ranges) {
   std::string joined;
   for (const textRange& r : ranges) {
@@ -204,23 +210,6 @@ std::string joinedRangeText(std::string_view part, const std::vector<textRange>&
                                             static_cast<std::size_t>(r.byteEnd - r.byteStart))));
   }
   return joined;
-}
-
-std::string percentEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    auto b = static_cast<unsigned char>(c);
-    if (std::isalnum(b) != 0 || c == '-' || c == '.' || c == '_' || c == '~') {
-      out.push_back(c);
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[b >> 4]);
-      out.push_back(kHex[b & 15]);
-    }
-  }
-  return out;
 }
 
 std::vector<std::string> spellingVariants(std::string_view orig) {
@@ -325,7 +314,7 @@ std::string substituteAcrossRanges(std::string_view part, const std::vector<text
       int64_t t = ranges[k].textStart, len = lengths[k];
       if (len == 0 || t + len <= m.start) continue;
       // The replacement goes where the occurrence starts: its first piece.
-      edits[k].push_back({clampToRange(m.start - t, 0, len), clampToRange(m.end - t, 0, len),
+      edits[k].push_back({detail::clampToRange(m.start - t, 0, len), detail::clampToRange(m.end - t, 0, len),
                           first ? std::string_view(*m.repl) : std::string_view()});
       first = false;
     }
@@ -394,15 +383,6 @@ std::string editRangeContents(std::string_view part, const std::vector<textRange
   }
   out.append(part.substr(copied));
   return out;
-}
-
-std::string substituteInRanges(std::string_view part, const std::vector<textRange>& ranges,
-                               const std::vector<ancillaryPair>& pairs, PairMatching matching) {
-  if (ranges.empty() || pairs.empty()) return std::string(part);
-  const PairFinder finder(pairs);
-  return editRangeContents(part, ranges, [&](const std::string& decoded, std::string_view) {
-    return replaceInDecoded(decoded, finder, matching);
-  });
 }
 
 std::string replaceInInstruction(std::string_view instruction, const std::vector<ancillaryPair>& pairs,

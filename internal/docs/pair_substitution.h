@@ -128,21 +128,15 @@ using RangeEdit = std::function<std::string(const std::string& decoded, std::str
 std::string editRangeContents(std::string_view part, const std::vector<textRange>& ranges,
                               const RangeEdit& edit);
 
-// Substitution inside each range's content alone; a changed content is
-// written whole, escaped.
-std::string substituteInRanges(std::string_view part, const std::vector<textRange>& ranges,
-                               const std::vector<ancillaryPair>& pairs,
-                               PairMatching matching = PairMatching::Anywhere);
-
 // Substitution in one decoded text.
 std::string replaceInDecoded(std::string_view text, const std::vector<ancillaryPair>& pairs,
                              PairMatching matching = PairMatching::Anywhere);
 std::string replaceInDecoded(std::string_view text, const PairFinder& finder, PairMatching matching);
 
-// Substitution inside field instructions ("instrText" ranges): as
-// substituteInRanges, but the field's keyword (PAGE, HYPERLINK, MERGEFIELD,
-// ...) is never replaced: the first word of the first non-blank instruction
-// piece after each field's begin mark is kept.
+// Substitution inside field instructions ("instrText" ranges), inside each
+// range's content alone (a changed content is written whole, escaped); the
+// field's keyword (PAGE, HYPERLINK, MERGEFIELD, ...) is never replaced: the first word of the first non-blank
+// instruction piece after each field's begin mark is kept.
 std::string substituteInInstructions(std::string_view part, const std::vector<textRange>& ranges,
                                      const std::vector<ancillaryPair>& pairs,
                                      PairMatching matching = PairMatching::Anywhere);
@@ -171,18 +165,17 @@ std::vector<std::string> spellingVariants(std::string_view orig);
 // the same replacement (percent-encoded when encodeReplacement is set, for
 // link targets); longest original first.
 std::vector<ancillaryPair> withVariants(const std::vector<ancillaryPair>& pairs, bool encodeReplacement);
-// Every byte outside A-Z, a-z, 0-9 and "-._~" as "%XX".
-std::string percentEncode(std::string_view text);
 
-// Whether the original occurs in the subject by the matching's rules (claims
-// of other pairs aside); foldedSubject is asciiLower(subject).
-bool containsOriginal(std::string_view subject, std::string_view foldedSubject, std::string_view orig,
-                      PairMatching matching);
 // The joined text of the ranges, as substituteAcrossRanges searches it.
 std::string joinedRangeText(std::string_view part, const std::vector<textRange>& ranges);
 
 // "A".."Z" to "a".."z"; every other byte kept.
 std::string asciiLower(std::string_view s);
+
+// Exposed for tests.
+namespace detail {
+
 int64_t clampToRange(int64_t value, int64_t low, int64_t high);
 
+}  // namespace detail
 }  // namespace ordavix::docs

@@ -148,7 +148,7 @@ std::vector<char32_t> baseEncoding(const std::string& name, bool symbolicFont) {
 
 }  // namespace
 
-std::string GlyphNameToUtf8(std::string_view name) {
+std::string detail::GlyphNameToUtf8(std::string_view name) {
   std::string out;
   auto dot = name.find('.');
   if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
@@ -329,7 +329,7 @@ std::shared_ptr<const FontDecoder> FontDecoder::FromFont(QPDFObjectHandle font, 
         code = item.getIntValueAsInt();
       } else if (item.isName()) {
         if (code >= 0 && code < 256) {
-          std::string utf8 = GlyphNameToUtf8(nameOf(item));
+          std::string utf8 = detail::GlyphNameToUtf8(nameOf(item));
           auto dec = utf8.empty() ? unicode::Decoded{0, 0, false} : unicode::DecodeAt(utf8, 0);
           // Ligatures (several characters) are left to ToUnicode; one character maps here.
           d->simple_[static_cast<std::size_t>(code)] = dec.len == utf8.size() ? dec.cp : 0;

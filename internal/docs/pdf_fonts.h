@@ -80,8 +80,12 @@ class FontDecoder {
   std::vector<char32_t> simple_ = std::vector<char32_t>(256, 0);  // 0: unmapped
 };
 
+// Exposed for tests.
+namespace detail {
+
 // The Unicode value of a glyph name ("adieresis" -> U+00E4, "uni00E4", "u1F600"),
 // as UTF-8; empty when unknown.
 std::string GlyphNameToUtf8(std::string_view name);
 
+}  // namespace detail
 }  // namespace ordavix::docs

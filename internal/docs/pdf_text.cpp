@@ -32,7 +32,7 @@ void open(QPDF& pdf, const std::string& path) {
 
 }  // namespace
 
-std::vector<PDFPage> extractPDFPages(const std::string& path, PdfReadStats* stats) {
+std::vector<PDFPage> detail::extractPDFPages(const std::string& path, PdfReadStats* stats) {
   QPDF pdf;
   pdf.setSuppressWarnings(true);
   open(pdf, path);
@@ -89,10 +89,10 @@ std::vector<PDFPage> extractPDFPages(const std::string& path, PdfReadStats* stat
   return pages;
 }
 
-std::vector<PDFPage> ExtractPDFPages(const std::string& path) { return extractPDFPages(path); }
+std::vector<PDFPage> ExtractPDFPages(const std::string& path) { return detail::extractPDFPages(path); }
 
 std::string extractPDF(const std::string& path, std::vector<PDFPage>* pagesOut) {
-  std::vector<PDFPage> pages = extractPDFPages(path);
+  std::vector<PDFPage> pages = detail::extractPDFPages(path);
   if (pages.empty()) throw Error::Wrap("pdf " + path, ErrNoTextLayer);
   std::string text;
   for (std::size_t i = 0; i < pages.size(); ++i) {

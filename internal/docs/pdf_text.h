@@ -28,11 +28,16 @@ struct PDFPage {
   std::string Text;          // JSON "text"
 };
 
-// With `stats`, what the reading did is added to it (tests, benchmarks).
-std::vector<PDFPage> extractPDFPages(const std::string& path, PdfReadStats* stats = nullptr);
 // The exported form, for the App operation that returns the pages unchanged.
 std::vector<PDFPage> ExtractPDFPages(const std::string& path);
 // The page texts joined by "\n", from one reading; with `pages`, the pages too.
 std::string extractPDF(const std::string& path, std::vector<PDFPage>* pages = nullptr);
 
+// Exposed for tests.
+namespace detail {
+
+// With `stats`, what the reading did is added to it (tests, benchmarks).
+std::vector<PDFPage> extractPDFPages(const std::string& path, PdfReadStats* stats = nullptr);
+
+}  // namespace detail
 }  // namespace ordavix::docs

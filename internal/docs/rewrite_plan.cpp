@@ -32,13 +32,15 @@ std::string readEntry(ZipReader& zip, const Entry& e) {
   }
 }
 
-}  // namespace
-
+// Whether text extraction reads the part (body, headers, footers, notes,
+// comments), and the glossary document; both hold bookmarks.
 bool holdsBookmarks(std::string_view name) {
   return name == "word/document.xml" || name.starts_with("word/header") || name.starts_with("word/footer") ||
          name == "word/footnotes.xml" || name == "word/endnotes.xml" || name == "word/comments.xml" ||
          (name.starts_with("word/glossary/") && name.ends_with(".xml"));
 }
+
+}  // namespace
 
 bool RewritePlan::isRemoved(std::string_view partName) const {
   return removed.contains(asciiLower(partName));

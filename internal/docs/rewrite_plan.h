@@ -46,8 +46,4 @@ struct RewritePlan {
 // read counts as empty here (the copy then fails on it).
 RewritePlan planRewrite(ZipReader& zip, const PlaceCandidates& candidates);
 
-// Whether text extraction reads the part (body, headers, footers, notes,
-// comments), and the glossary document; both hold bookmarks.
-bool holdsBookmarks(std::string_view partName);
-
 }  // namespace ordavix::docs

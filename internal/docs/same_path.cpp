@@ -22,8 +22,8 @@ fs::path cleanPath(std::string_view path) {
   return p;
 }
 
-}  // namespace
-
+// The path made absolute, cleaned, and with its symbolic links resolved as
+// far as possible (the folder alone when the last element does not exist).
 std::string resolvePath(std::string_view path) {
   fs::path cleaned = cleanPath(path);
   std::error_code ec;
@@ -35,6 +35,8 @@ std::string resolvePath(std::string_view path) {
   if (ec) return cleaned.string();
   return (resolvedFolder / cleaned.filename()).string();
 }
+
+}  // namespace
 
 bool SamePath(std::string_view a, std::string_view b) {
   if (a.empty() || b.empty()) return false;

@@ -27,8 +27,4 @@ inline const Error ErrOverwritesSource{
 
 bool SamePath(std::string_view a, std::string_view b);
 
-// The path made absolute, cleaned, and with its symbolic links resolved as
-// far as possible (the folder alone when the last element does not exist).
-std::string resolvePath(std::string_view path);
-
 }  // namespace ordavix::docs

@@ -10,7 +10,7 @@ constexpr std::size_t npos = std::string_view::npos;
 
 bool isXMLSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-Error unterminated(std::string_view what, std::size_t at) { return UnterminatedMarkup(what, at); }
+Error unterminated(std::string_view what, std::size_t at) { return detail::UnterminatedMarkup(what, at); }
 
 using Tag = MarkupTag;
 
@@ -48,7 +48,7 @@ std::pair<std::size_t, std::size_t> findTextEnd(std::string_view part, std::size
 
 }  // namespace
 
-Error UnterminatedMarkup(std::string_view what, std::size_t at) {
+Error detail::UnterminatedMarkup(std::string_view what, std::size_t at) {
   return Error("unterminated " + std::string(what) + " at byte " + std::to_string(at));
 }
 

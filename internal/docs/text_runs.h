@@ -59,8 +59,10 @@ std::string_view tagLocalName(std::string_view tag, bool closing);
 std::pair<int64_t, int64_t> findMatchingClose(std::string_view part, int64_t from,
                                               std::string_view localName);
 
+namespace detail {
 // "unterminated <what> at byte <at>".
 Error UnterminatedMarkup(std::string_view what, std::size_t at);
+}  // namespace detail
 
 struct MarkupTag {
   std::size_t start;  // the "<"
@@ -82,19 +84,19 @@ void walkMarkup(std::string_view part, OnTag&& onTag) {
     if (p == std::string_view::npos) return;
     if (n - p >= 4 && part.compare(p + 1, 3, "!--") == 0) {
       std::size_t e = part.find("-->", p);
-      if (e == std::string_view::npos) throw UnterminatedMarkup("comment", p);
+      if (e == std::string_view::npos) throw detail::UnterminatedMarkup("comment", p);
       i = e + 3;
     } else if (n - p >= 9 && part.compare(p, 9, "<![CDATA[") == 0) {
       std::size_t e = part.find("]]>", p);
-      if (e == std::string_view::npos) throw UnterminatedMarkup("CDATA", p);
+      if (e == std::string_view::npos) throw detail::UnterminatedMarkup("CDATA", p);
       i = e + 3;
     } else if (p + 1 < n && part[p + 1] == '?') {
       std::size_t e = part.find("?>", p);
-      if (e == std::string_view::npos) throw UnterminatedMarkup("processing instruction", p);
+      if (e == std::string_view::npos) throw detail::UnterminatedMarkup("processing instruction", p);
       i = e + 2;
     } else {
       std::size_t gt = part.find('>', p);
-      if (gt == std::string_view::npos) throw UnterminatedMarkup("tag", p);
+      if (gt == std::string_view::npos) throw detail::UnterminatedMarkup("tag", p);
       std::string_view tag = part.substr(p, gt + 1 - p);
       bool closing = tag.size() >= 2 && tag[1] == '/';
       bool selfClosing = tag.size() >= 2 && tag[tag.size() - 2] == '/';

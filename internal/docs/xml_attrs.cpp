@@ -67,8 +67,7 @@ bool startsWithAsciiCaseless(std::string_view s, std::string_view prefix) {
   return true;
 }
 
-}  // namespace
-
+// The tag with the value of every counting occurrence of the attribute replaced.
 std::string scrubAttrInTag(std::string_view tag, std::string_view name, std::string_view value) {
   auto first = nextAttr(tag, name, 0);
   if (!first) return std::string(tag);
@@ -83,6 +82,8 @@ std::string scrubAttrInTag(std::string_view tag, std::string_view name, std::str
   out.append(tag.substr(copied));
   return out;
 }
+
+}  // namespace
 
 std::optional<std::string_view> findAttrValue(std::string_view tag, std::string_view name) {
   auto a = nextAttr(tag, name, 0);
@@ -100,7 +101,7 @@ std::string scrubAttrByLocalName(std::string_view part, std::string_view name, s
   });
 }
 
-std::string scrubRelationshipTag(std::string_view tag) {
+std::string detail::scrubRelationshipTag(std::string_view tag) {
   auto mode = findAttrValue(tag, "TargetMode");
   if (!mode) return std::string(tag);
   // Blanks around the mode are read past, as a word processor does.
@@ -117,8 +118,10 @@ std::string scrubRelationshipTag(std::string_view tag) {
   // a mail link too) and leading white space dropped, as a URI value is read.
   std::string decoded = decodeXMLText(*target);
   decoded.erase(0, std::min(decoded.size(), decoded.find_first_not_of(" \t\r\n")));
-  if (startsWithAsciiCaseless(decoded, "mailto:")) return scrubAttrInTag(tag, "Target", kRedactedMailTarget);
-  if (startsWithAsciiCaseless(decoded, "file:")) return scrubAttrInTag(tag, "Target", kRedactedFileTarget);
+  if (startsWithAsciiCaseless(decoded, "mailto:"))
+    return scrubAttrInTag(tag, "Target", detail::kRedactedMailTarget);
+  if (startsWithAsciiCaseless(decoded, "file:"))
+    return scrubAttrInTag(tag, "Target", detail::kRedactedFileTarget);
   return std::string(tag);
 }
 
@@ -126,7 +129,7 @@ std::string scrubRelationshipTargets(std::string_view part) {
   return mapTags(part, [](std::string& out, std::string_view tag) {
     bool closing = tag.size() >= 2 && tag[1] == '/';
     if (!closing && tagLocalName(tag, false) == "Relationship")
-      out.append(scrubRelationshipTag(tag));
+      out.append(detail::scrubRelationshipTag(tag));
     else
       out.append(tag);
   });

@@ -18,25 +18,27 @@
 namespace ordavix::docs {
 
 // Every tag of the part (each "<" to the first ">" after it, comments and
-// CDATA not recognised) through scrubAttrInTag.
+// CDATA not recognised) with the value of every counting occurrence of the
+// attribute replaced.
 std::string scrubAttrByLocalName(std::string_view part, std::string_view name, std::string_view value);
-
-// The tag with the value of every counting occurrence of the attribute replaced.
-std::string scrubAttrInTag(std::string_view tag, std::string_view name, std::string_view value);
 
 // The raw (undecoded) value of the first counting occurrence of the attribute.
 std::optional<std::string_view> findAttrValue(std::string_view tag, std::string_view name);
 
-// The fixed mail target written in place of external "mailto:" links.
-inline constexpr std::string_view kRedactedMailTarget = "mailto:redacted@example.invalid";
-inline constexpr std::string_view kRedactedFileTarget = "file:///redacted";
-
 // A relationship part with the external mail and file targets of its
 // "Relationship" tags replaced (web links and internal targets stay).
 std::string scrubRelationshipTargets(std::string_view part);
+
+// Exposed for tests.
+namespace detail {
+
+// The fixed mail target written in place of external "mailto:" links.
+inline constexpr std::string_view kRedactedMailTarget = "mailto:redacted@example.invalid";
+inline constexpr std::string_view kRedactedFileTarget = "file:///redacted";
 // One "Relationship" tag, scrubbed when its TargetMode is "External"
 // (ignoring case and surrounding blanks) and its decoded Target begins with "mailto:" or "file:"
 // (ignoring ASCII case).
 std::string scrubRelationshipTag(std::string_view tag);
 
+}  // namespace detail
 }  // namespace ordavix::docs

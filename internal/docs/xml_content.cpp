@@ -1,5 +1,7 @@
 #include "internal/docs/xml_content.h"
 
+#include <optional>
+
 #include "internal/base/unicode.h"
 
 namespace ordavix::docs {
@@ -25,6 +27,24 @@ std::optional<char32_t> parseCharRef(std::string_view digits, bool hex) {
   }
   if (v > 0x10FFFF) return std::nullopt;
   return static_cast<char32_t>(v);
+}
+
+// Decodes the bytes between "&" and ";": a predefined entity name or a
+// character reference ("#233", "#xE9"); a surrogate gives U+FFFD. Nothing
+// when the body is not decodable.
+std::optional<std::string> decodeEntityBody(std::string_view body) {
+  if (body == "gt") return std::string(">");
+  if (body == "lt") return std::string("<");
+  if (body == "amp") return std::string("&");
+  if (body == "apos") return std::string("'");
+  if (body == "quot") return std::string("\"");
+  if (body.size() < 2 || body[0] != '#') return std::nullopt;
+  bool hex = body[1] == 'x' || body[1] == 'X';
+  auto cp = parseCharRef(body.substr(hex ? 2 : 1), hex);
+  if (!cp) return std::nullopt;
+  std::string out;
+  unicode::AppendUtf8(out, *cp);  // surrogates become U+FFFD
+  return out;
 }
 
 // One walk over a raw content by the decoding rules. emit(bytes, rawIndex) is
@@ -74,21 +94,6 @@ void walkDecoded(std::string_view raw, Emit&& emit) {
 }  // namespace
 
 bool needsXMLDecoding(std::string_view raw) { return raw.find_first_of("&\r") != std::string_view::npos; }
-
-std::optional<std::string> decodeEntityBody(std::string_view body) {
-  if (body == "gt") return std::string(">");
-  if (body == "lt") return std::string("<");
-  if (body == "amp") return std::string("&");
-  if (body == "apos") return std::string("'");
-  if (body == "quot") return std::string("\"");
-  if (body.size() < 2 || body[0] != '#') return std::nullopt;
-  bool hex = body[1] == 'x' || body[1] == 'X';
-  auto cp = parseCharRef(body.substr(hex ? 2 : 1), hex);
-  if (!cp) return std::nullopt;
-  std::string out;
-  unicode::AppendUtf8(out, *cp);  // surrogates become U+FFFD
-  return out;
-}
 
 std::string decodeXMLText(std::string_view raw) {
   if (!needsXMLDecoding(raw)) return std::string(raw);

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +30,6 @@ std::string decodeXMLText(std::string_view raw);
 bool needsXMLDecoding(std::string_view raw);
 // The byte length decodeXMLText(raw) would have, without building it.
 int64_t decodedXMLTextLength(std::string_view raw);
-
-// Decodes the bytes between "&" and ";": a predefined entity name or a
-// character reference ("#233", "#xE9"); a surrogate gives U+FFFD. Nothing
-// when the body is not decodable.
-std::optional<std::string> decodeEntityBody(std::string_view body);
 
 // Offset table of a raw content: decoded length + 1 entries; entry j is the raw
 // index at which the raw sequence producing decoded byte j begins, the last

@@ -219,12 +219,12 @@ TEST(DocxImages, SortKeyMimeAndBase64) {
       {"word/media/image2.png", 2}, {"word/media/image10.png", 10}, {"word/media/pic.png", 1 << 30},
       {"word/media/image.png", 1 << 30}, {"word/media/scan12", 12}, {"word/media/img7.final.png", 1 << 30},
       {"word/media/a99999999999999999999.png", 1 << 30}, {"word/media/0003.jpeg", 3}};
-  for (auto [name, key] : keys) EXPECT_EQ(mediaSortKey(name), key) << name;
+  for (auto [name, key] : keys) EXPECT_EQ(detail::mediaSortKey(name), key) << name;
   const std::pair<const char*, const char*> mimes[] = {
       {"a.jpg", "image/jpeg"}, {"a.JPEG", "image/jpeg"}, {"a.png", "image/png"}, {"a.gif", "image/gif"},
       {"a.bmp", "image/bmp"}, {"a.svg", "image/svg+xml"}, {"a.webp", "image/webp"}, {"a.emf", ""},
       {"png", ""}, {"a.tiff", ""}};
-  for (auto [name, mime] : mimes) EXPECT_EQ(previewImageMime(name), mime) << name;
+  for (auto [name, mime] : mimes) EXPECT_EQ(detail::previewImageMime(name), mime) << name;
   const std::pair<const char*, const char*> b64[] = {
       {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe", "//4="}};
   for (auto [in, out] : b64) EXPECT_EQ(Base64Encode(in), out) << in;

@@ -143,11 +143,13 @@ TEST(DocxPlaces, RelationshipTargetsResolveAsAWordProcessorReadsThem) {
 }
 
 TEST(DocxPlaces, ExternalTargetsWithStrayBlanksInTheirModeAreScrubbed) {
-  EXPECT_EQ(scrubRelationshipTag(R"(<Relationship Id="r1" Target="file:///C:/x" TargetMode=" External "/>)"),
-            std::string(R"(<Relationship Id="r1" Target=")") + std::string(kRedactedFileTarget) +
+  EXPECT_EQ(detail::scrubRelationshipTag(
+                R"(<Relationship Id="r1" Target="file:///C:/x" TargetMode=" External "/>)"),
+            std::string(R"(<Relationship Id="r1" Target=")") + std::string(detail::kRedactedFileTarget) +
                 R"(" TargetMode=" External "/>)");
-  EXPECT_EQ(scrubRelationshipTag(R"(<Relationship Id="r1" Target="file:///C:/x" TargetMode="Externals"/>)"),
-            R"(<Relationship Id="r1" Target="file:///C:/x" TargetMode="Externals"/>)");
+  EXPECT_EQ(
+      detail::scrubRelationshipTag(R"(<Relationship Id="r1" Target="file:///C:/x" TargetMode="Externals"/>)"),
+      R"(<Relationship Id="r1" Target="file:///C:/x" TargetMode="Externals"/>)");
 }
 
 TEST(ImageMetadata, DamagedAndOtherPicturesAreKeptAsTheyAre) {

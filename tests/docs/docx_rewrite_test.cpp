@@ -98,7 +98,7 @@ TEST(DocxRewrite, RedactsBodySidePartsAndScrubsMetadata) {
   EXPECT_EQ(
       partOf(dir.file("out.docx"), "docProps/custom.xml"),
       R"(<Properties><property name="Client"><vt:lpwstr></vt:lpwstr></property><property name="Year"><vt:i4>2024</vt:i4></property></Properties>)");
-  std::string mail(kRedactedMailTarget), file(kRedactedFileTarget);
+  std::string mail(detail::kRedactedMailTarget), file(detail::kRedactedFileTarget);
   EXPECT_EQ(partOf(dir.file("out.docx"), "word/_rels/document.xml.rels"),
             R"(<Relationships>)"
             R"(<Relationship Id="r1" Type="h" Target=")" +
@@ -484,7 +484,8 @@ TEST(DocxRewriteReal, RedactsALibreOfficeDocumentWithLinksTablesAndComments) {
   ASSERT_EQ(side_texts.size(), 1u);
   EXPECT_EQ(side_texts[0].Text, "Rückfrage bei [REDACTED]\n");
   std::string rels = partOf(dir.file("out.docx"), "word/_rels/document.xml.rels");
-  EXPECT_NE(rels.find(std::string("Target=\"") + std::string(kRedactedMailTarget) + "\""), std::string::npos);
+  EXPECT_NE(rels.find(std::string("Target=\"") + std::string(detail::kRedactedMailTarget) + "\""),
+            std::string::npos);
   EXPECT_EQ(rels.find("peter.brunner"), std::string::npos);
   EXPECT_NE(rels.find("https://example.ch/akte/2024-17"), std::string::npos);
   std::string comments = partOf(dir.file("out.docx"), "word/comments.xml");

@@ -105,9 +105,9 @@ TEST(AddUnderlineToTerms, EditsTheRunsThatHoldATerm) {
            "<w:t>A</w:t></w:r>"},
   };
   for (const auto& c : cases) {
-    std::string once = addUnderlineToTerms(wordDocument("<w:p>" + c.in + "</w:p>"), c.terms);
+    std::string once = detail::addUnderlineToTerms(wordDocument("<w:p>" + c.in + "</w:p>"), c.terms);
     EXPECT_EQ(once, wordDocument("<w:p>" + c.want + "</w:p>")) << c.name;
-    EXPECT_EQ(addUnderlineToTerms(once, c.terms), once) << c.name << ": not idempotent";
+    EXPECT_EQ(detail::addUnderlineToTerms(once, c.terms), once) << c.name << ": not idempotent";
   }
 }
 
@@ -115,13 +115,13 @@ TEST(FindEnclosingRunStart, LastRunStartNotClosedBeforeTheIndex) {
   const std::string part =
       R"(<w:p><w:r><w:t>a</w:t></w:r><w:t>b</w:t><w:r w:x="1"><w:rPr/><w:t>c</w:t></w:r></w:p>)";
   auto at = [&](const std::string& s) { return static_cast<int64_t>(part.find(s)); };
-  EXPECT_EQ(findEnclosingRunStart(part, at("a<")), at("<w:r>"));
-  EXPECT_EQ(findEnclosingRunStart(part, at("b<")), -1);  // the run closed before it
-  EXPECT_EQ(findEnclosingRunStart(part, at("c<")), at("<w:r "));
-  EXPECT_EQ(findEnclosingRunStart(part, 0), -1);
-  EXPECT_EQ(findEnclosingRunStart(part, at("<w:r>") + 4), -1);  // "<w:r>" not wholly before
-  EXPECT_EQ(findEnclosingRunStart(part, at("<w:r>") + 5), at("<w:r>"));
-  EXPECT_EQ(findEnclosingRunStart("<w:rPr><w:t>x</w:t>", 12), -1);  // "<w:rPr" is no run
+  EXPECT_EQ(detail::findEnclosingRunStart(part, at("a<")), at("<w:r>"));
+  EXPECT_EQ(detail::findEnclosingRunStart(part, at("b<")), -1);  // the run closed before it
+  EXPECT_EQ(detail::findEnclosingRunStart(part, at("c<")), at("<w:r "));
+  EXPECT_EQ(detail::findEnclosingRunStart(part, 0), -1);
+  EXPECT_EQ(detail::findEnclosingRunStart(part, at("<w:r>") + 4), -1);  // "<w:r>" not wholly before
+  EXPECT_EQ(detail::findEnclosingRunStart(part, at("<w:r>") + 5), at("<w:r>"));
+  EXPECT_EQ(detail::findEnclosingRunStart("<w:rPr><w:t>x</w:t>", 12), -1);  // "<w:rPr" is no run
 }
 
 // A package with a body, a header holding the same term, and other parts.

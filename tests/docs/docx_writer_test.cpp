@@ -78,7 +78,7 @@ TEST(BuildDocumentXML, Paragraphs) {
       {"A < B & C\n\"quoted\" and 'single'", heading("A &lt; B &amp; C") + body("\"quoted\" and 'single'")},
       {" \t Keep  inner   spaces \t\nx\n", body("Keep  inner   spaces") + heading("x") + kBlank},
   };
-  for (const auto& c : cases) EXPECT_EQ(buildDocumentXML(c.text), kHead + c.body + kTail) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(detail::buildDocumentXML(c.text), kHead + c.body + kTail) << c.text;
 }
 
 TEST(EscapeXMLString, EscapesAndRepairs) {
@@ -115,11 +115,11 @@ TEST(WriteTranslatedDOCX, ThreeDeflatedEntriesWithOneStamp) {
   EXPECT_EQ(entries[0].name, "[Content_Types].xml");
   EXPECT_EQ(entries[1].name, "_rels/.rels");
   EXPECT_EQ(entries[2].name, "word/document.xml");
-  EXPECT_EQ(entries[0].content, contentTypesXML());
+  EXPECT_EQ(entries[0].content, detail::contentTypesXML());
   EXPECT_EQ(entries[0].content.size(), 440u);
-  EXPECT_EQ(entries[1].content, packageRelsXML());
+  EXPECT_EQ(entries[1].content, detail::packageRelsXML());
   EXPECT_EQ(entries[1].content.size(), 302u);
-  EXPECT_EQ(entries[2].content, buildDocumentXML("Invoice\n\nTotal: 5"));
+  EXPECT_EQ(entries[2].content, detail::buildDocumentXML("Invoice\n\nTotal: 5"));
   for (const auto& e : entries) {
     EXPECT_EQ(e.method, static_cast<unsigned long>(Z_DEFLATED)) << e.name;
     EXPECT_EQ(e.dosDate, entries[0].dosDate) << e.name;

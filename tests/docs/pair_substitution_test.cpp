@@ -132,8 +132,8 @@ TEST(PairSubstitution, RangesOutOfOrderAreRefused) {
 
 TEST(PairSubstitution, Helpers) {
   EXPECT_EQ(asciiLower("AbZ\xC3\x89"), "abz\xC3\x89");
-  EXPECT_EQ(clampToRange(-3, 0, 5), 0);
-  EXPECT_EQ(clampToRange(9, 0, 5), 5);
+  EXPECT_EQ(detail::clampToRange(-3, 0, 5), 0);
+  EXPECT_EQ(detail::clampToRange(9, 0, 5), 5);
   EXPECT_EQ(replaceInDecoded("", {}, PairMatching::Anywhere), "");
 }
 

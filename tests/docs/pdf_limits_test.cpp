@@ -95,7 +95,7 @@ TEST(PdfLimits, FormsAreDecodedOnceAndEveryDrawCounts) {
     for (int i = 0; i < c.draws; ++i) content += "/X Do\n";
     std::string path = onePage(dir, content, c.form);
     PdfReadStats stats;
-    extractPDFPages(path, &stats);
+    detail::extractPDFPages(path, &stats);
     EXPECT_EQ(stats.FormsDecoded, 1u) << c.name;
     EXPECT_EQ(stats.FormDraws, static_cast<std::size_t>(c.draws)) << c.name;
     std::uint64_t perDraw = std::max<std::uint64_t>(c.form.size(), kMinFormDrawBytes);
@@ -155,7 +155,7 @@ TEST(PdfLimits, OneToUnicodeMapPerStreamForTheWholeDocument) {
   TempDir dir;
   std::string path = mapsPdf(dir, {50}, 300);
   PdfReadStats stats;
-  auto pages = extractPDFPages(path, &stats);
+  auto pages = detail::extractPDFPages(path, &stats);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].Text, "\n" + std::string(300, 'A'));
   EXPECT_EQ(stats.ToUnicodeMapsParsed, 1u);
@@ -173,7 +173,7 @@ TEST(PdfLimits, ToUnicodeEntriesPerMapAndPerDocument) {
   const std::size_t quarter = kMaxDocumentToUnicodeEntries / 4;
   path = mapsPdf(dir, {quarter, quarter, quarter, quarter});
   PdfReadStats stats;
-  EXPECT_EQ(extractPDFPages(path, &stats).size(), 1u);
+  EXPECT_EQ(detail::extractPDFPages(path, &stats).size(), 1u);
   EXPECT_EQ(stats.ToUnicodeEntries, kMaxDocumentToUnicodeEntries);
   path = mapsPdf(dir, {quarter, quarter, quarter, quarter, 1});
   EXPECT_EQ(ErrorOf([&] { extractPDF(path); }),

@@ -162,7 +162,7 @@ TEST(PdfFonts, ToUnicodeMapsAndGlyphNames) {
       {"adieresis", "ä"}, {"germandbls", "ß"}, {"quoteright", "’"}, {"Euro", "€"}, {"uni00E4", "ä"},
       {"uni00660069", "fi"}, {"u1F600", "\xF0\x9F\x98\x80"}, {"f_i", "fi"}, {"a.sc", "a"}, {"eacute.alt", "é"},
       {"nonsense", ""}, {"uniZZZZ", ""}};
-  for (auto [name, text] : glyphs) EXPECT_EQ(GlyphNameToUtf8(name), text) << name;
+  for (auto [name, text] : glyphs) EXPECT_EQ(detail::GlyphNameToUtf8(name), text) << name;
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(XmlAttrs, FindsTheFirstCountingValueUndecoded) {
 }
 
 TEST(XmlAttrs, ScrubsExternalMailAndFileTargets) {
-  const std::string mail(kRedactedMailTarget), file(kRedactedFileTarget);
+  const std::string mail(detail::kRedactedMailTarget), file(detail::kRedactedFileTarget);
   struct Case {
     std::string target, mode, expected;
   } cases[] = {
