@@ -9,9 +9,9 @@
 #include "app/output_dirs.h"
 #include "app/paths.h"
 #include "app/source_guard.h"
+#include "internal/base/error.h"
 #include "internal/base/unicode.h"
 #include "internal/docs/quote.h"
-#include "internal/docs/temp_output.h"
 
 namespace ordavix::app {
 
@@ -69,7 +69,7 @@ void checkOutputDir(const std::string& outputDir) {
   std::string cause;
   if (::stat(outputDir.c_str(), &info) != 0) {
     const int err = errno;
-    cause = "stat " + outputDir + ": " + docs::errnoText(err);
+    cause = "stat " + outputDir + ": " + errnoText(err);
   } else if (!S_ISDIR(info.st_mode)) {
     cause = "not a directory";
   }

@@ -4,8 +4,9 @@
 
 #include "app/user_files.h"
 #include "internal/base/error.h"
+#include "internal/base/files.h"
+#include "internal/base/temp_output.h"
 #include "internal/base/unicode.h"
-#include "internal/pii/entity.h"
 #include "internal/pii/text_key.h"
 
 namespace ordavix::app {
@@ -117,7 +118,7 @@ std::string glossaryTranslate(std::string_view original, const GlossaryLookup& l
 }
 
 std::string glossaryPath() {
-  const std::string folder = pii::homeDir() + "/.ordavix";
+  const std::string folder = homeDir() + "/.ordavix";
   makeFolders(folder, 0700);
   return folder + "/glossary.csv";
 }

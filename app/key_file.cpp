@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "internal/base/error.h"
+#include "internal/base/regular_file.h"
+#include "internal/base/temp_output.h"
 #include "internal/base/unicode.h"
-#include "internal/docs/regular_file.h"
-#include "internal/docs/temp_output.h"
 
 namespace ordavix::app {
 
@@ -99,13 +99,13 @@ bool linkWithoutReplacing(const std::string& temp, const std::string& path) {
   const int err = errno;
   if (err == EEXIST) return false;
   if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP && err != EMLINK && err != ENOSYS) {
-    throw Error("link " + temp + " " + path + ": " + docs::errnoText(err));
+    throw Error("link " + temp + " " + path + ": " + errnoText(err));
   }
   // A file system without hard links: look, then rename.
   if (pathExists(path)) return false;
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
     const int renameErr = errno;
-    throw Error("rename " + temp + " " + path + ": " + docs::errnoText(renameErr));
+    throw Error("rename " + temp + " " + path + ": " + errnoText(renameErr));
   }
   return true;
 }
@@ -162,7 +162,7 @@ PseudonymKey decodeKeyFile(std::string_view bytes) {
 }
 
 std::string readKeyFileBytes(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(docs::OpenRegularFile(path), &std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(OpenRegularFile(path), &std::fclose);
   std::string bytes;
   char buffer[1 << 16];
   // Reads one byte past the limit at most, so a file that grows while it is
@@ -174,7 +174,7 @@ std::string readKeyFileBytes(const std::string& path) {
   }
   if (std::ferror(f.get())) {
     const int err = errno;
-    throw Error("read " + path + ": " + docs::errnoText(err));
+    throw Error("read " + path + ": " + errnoText(err));
   }
   if (bytes.size() > kMaxKeyFileBytes) {
     throw Error(path + " is larger than 64 MiB, the limit for a key file");
@@ -198,7 +198,7 @@ std::string writeKeyFileBytes(const std::string& path, std::string_view bytes, K
     while (first < kMaxNumberedNames && pathExists(first == 1 ? path : numberedKeyPath(path, first))) ++first;
   }
   const std::string start = first == 1 ? path : numberedKeyPath(path, first);
-  docs::TempOutput out(start, kKeyTempPrefix);
+  TempOutput out(start, kKeyTempPrefix);
   out.write(bytes, "write");
   out.close("flush");
   if (mode == KeyWrite::Replace) {

@@ -17,6 +17,8 @@
 #include "app/dialogs.h"
 #include "app/events.h"
 #include "app/settings.h"
+#include "internal/base/error.h"
+#include "internal/base/files.h"
 #include "internal/base/unicode.h"
 #include "internal/i18n/service.h"
 #include "internal/pii/ner2.h"
@@ -133,20 +135,14 @@ std::string appCacheDir() {
     if (home.empty()) throw Error("user cache dir: neither $XDG_CACHE_HOME nor $HOME are defined");
     base = home + "/.cache";
   }
-  const fs::path dir = fs::path(base) / "Ordavix";
+  const std::string dir = (fs::path(base) / "Ordavix").string();
   // Each missing folder on the way is made with mode 0755; existing ones keep theirs.
-  fs::path prefix;
-  for (const auto& part : dir) {
-    prefix /= part;
-    if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) {
-      throw Error::Wrap("create cache dir", "mkdir " + prefix.string() + ": " + std::strerror(errno));
-    }
+  try {
+    makeFolders(dir, 0755);
+  } catch (const Error& e) {
+    throw Error::Wrap("create cache dir", e);
   }
-  struct stat info {};
-  if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    throw Error::Wrap("create cache dir", "mkdir " + dir.string() + ": not a directory");
-  }
-  return dir.string();
+  return dir;
 }
 
 std::string modelPointerPath() { return appCacheDir() + "/model_path.txt"; }

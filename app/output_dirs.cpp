@@ -1,39 +1,19 @@
 #include "app/output_dirs.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "app/paths.h"
-#include "internal/base/error.h"
-#include "internal/pii/entity.h"
+#include "internal/base/files.h"
+#include "internal/base/temp_output.h"
 
 namespace ordavix::app {
 
 namespace {
 
 std::mutex outputDirsMu;
-
-// Creates every missing folder of path with mode 0700.
-void makeFolders(const std::string& path) {
-  std::string prefix;
-  std::size_t pos = 0;
-  while (pos != std::string::npos) {
-    pos = path.find('/', pos + 1);
-    prefix = path.substr(0, pos);
-    if (prefix.empty()) continue;
-    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
-      throw Error(std::string("mkdir ") + prefix + ": " + std::strerror(errno));
-    }
-  }
-}
 
 std::vector<std::string> readList(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -49,25 +29,11 @@ std::vector<std::string> readList(const std::string& path) {
   return dirs;
 }
 
-void writeFile(const std::string& path, const std::string& text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  (void)::fchmod(fd, 0600);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-}
-
 }  // namespace
 
 std::string outputDirsPath() {
-  const std::string folder = pii::homeDir() + "/.ordavix";
-  makeFolders(folder);
+  const std::string folder = homeDir() + "/.ordavix";
+  makeFolders(folder, 0700);
   return folder + "/output-dirs.json";
 }
 
@@ -89,8 +55,9 @@ void recordOutputDir(const std::string& folder) {
     if (old != dir) list.push_back(std::move(old));
   }
   try {
-    writeFile(outputDirsPath(),
-              nlohmann::json(list).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    writeFileReplacing(outputDirsPath(),
+                       nlohmann::json(list).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                       ".ordavix-output-dirs-");
   } catch (...) {
     // Remembering is best effort: the sweep just misses this folder.
   }
@@ -98,7 +65,7 @@ void recordOutputDir(const std::string& folder) {
 
 void recordOutputFileDir(const std::string& path) {
   if (path.empty()) return;
-  recordOutputDir(dirName(path));
+  recordOutputDir(folderOf(path));
 }
 
 }  // namespace ordavix::app

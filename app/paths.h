@@ -10,8 +10,7 @@ namespace ordavix::app {
 // the last "/" ("/a/b.docx" -> "b.docx"; "" -> "."; "/" -> "/").
 std::string baseName(std::string_view path);
 
-// The folder of a path: everything before the last component ("b.docx" -> ".").
-std::string dirName(std::string_view path);
+// The folder of a path is folderOf (internal/base/files.h).
 
 // Whether path ends in suffix, comparing ASCII letters without case
 // (".PDF" ends in ".pdf"). Suffixes are ASCII.

@@ -9,10 +9,10 @@
 #include "app/output_dirs.h"
 #include "app/paths.h"
 #include "app/source_guard.h"
+#include "internal/base/temp_output.h"
 #include "internal/base/unicode.h"
 #include "internal/docs/docx_restore.h"
 #include "internal/docs/extract.h"
-#include "internal/docs/temp_output.h"
 #include "internal/i18n/service.h"
 #include "internal/security/memory.h"
 
@@ -193,7 +193,7 @@ void SaveDepseudonymized(App& app, const std::string& document, const std::strin
                          const std::string& output, const std::string& text) {
   guardNotSource("save restored text", output, {document, keyFile});
   try {
-    docs::TempOutput out(output, kRestoredTextTempPrefix);
+    TempOutput out(output, kRestoredTextTempPrefix);
     out.write(text, "write");
     out.commit();
   } catch (const Error& e) {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 
 #include "app/app.h"
@@ -21,15 +21,17 @@
 #include "app/temp_files.h"
 #include "app/user_files.h"
 #include "internal/base/error.h"
+#include "internal/base/files.h"
+#include "internal/base/temp_output.h"
 #include "internal/base/unicode.h"
 #include "internal/docs/docx_rewrite.h"
 #include "internal/docs/docx_text.h"
 #include "internal/docs/docx_writer.h"
 #include "internal/docs/extract.h"
-#include "internal/docs/temp_output.h"
 #include "internal/i18n/service.h"
 #include "internal/pii/anonymize.h"
 #include "internal/pii/text_key.h"
+#include "internal/security/logs.h"
 #include "internal/security/memory.h"
 
 namespace ordavix::app {
@@ -62,13 +64,13 @@ class PseudoDocxCopy {
   explicit PseudoDocxCopy(std::string_view bytes = {}) {
     std::string pattern = userTempDir() + "/quva-pseudo-XXXXXX.docx";
     const int fd = ::mkstemps(pattern.data(), 5);
-    if (fd < 0) throw Error("create temp: open " + pattern + ": " + docs::errnoText(errno));
+    if (fd < 0) throw Error("create temp: open " + pattern + ": " + errnoText(errno));
     path_ = std::move(pattern);
     const bool written = writeAll(fd, bytes);
     const int err = errno;
     if (::close(fd) != 0 || !written) {
       (void)::unlink(path_.c_str());
-      throw Error("write " + path_ + ": " + docs::errnoText(written ? errno : err));
+      throw Error("write " + path_ + ": " + errnoText(written ? errno : err));
     }
   }
   ~PseudoDocxCopy() { (void)::unlink(path_.c_str()); }
@@ -82,21 +84,6 @@ class PseudoDocxCopy {
 };
 
 std::string tokenFor(std::string_view name) { return "[[PII_" + std::string(name) + "]]"; }
-
-// The current local time as RFC 3339 with its offset ("Z" for UTC), whole seconds.
-std::string rfc3339Now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
-  const long offset = local.tm_gmtoff;
-  if (offset == 0) return std::string(stamp) + "Z";
-  char zone[40];
-  const long minutes = (offset < 0 ? -offset : offset) / 60;
-  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
-  return std::string(stamp) + zone;
-}
 
 // The extension of a path's last name, lower-cased, without its dot.
 std::string sourceExtension(const std::string& path) {
@@ -170,7 +157,7 @@ std::string embeddedCopy(const std::string& source, const std::string& text,
 
 QUVATemplate loadTemplateFile(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) throw Error("stat " + path + ": " + docs::errnoText(errno));
+  if (::stat(path.c_str(), &info) != 0) throw Error("stat " + path + ": " + errnoText(errno));
   if (info.st_size > kTemplateMaxBytes) {
     throw Error("template file too large (" + std::to_string(info.st_size) + " bytes, max " +
                 std::to_string(kTemplateMaxBytes) + ")");
@@ -258,7 +245,7 @@ void populateEmbeddedCopy(const QUVATemplate& t, const std::vector<MarkerReplace
 }  // namespace
 
 std::string GetTemplatesDir(App&) {
-  const std::string dir = pii::homeDir() + "/Ordavix/templates";
+  const std::string dir = homeDir() + "/Ordavix/templates";
   makeFolders(dir, 0755);
   return dir;
 }
@@ -290,7 +277,7 @@ std::string SaveTemplate(App& app, const std::string& source, const std::vector<
 
   QUVATemplate t;
   t.Version = 1;
-  t.Created = rfc3339Now();
+  t.Created = security::rfc3339Now();
   t.SourceExt = sourceExtension(source);
   t.SourceName = baseName(source);
   t.PseudonymizedText = encodeLayout(pii::AnonymizeWith(text, kept, tokenRule(named)));
@@ -389,7 +376,7 @@ void DeleteTemplate(App& app, const std::string& path) {
       throw Error("path outside templates directory");
   }
   // The path judged is the path removed: as given, "link/.." could lead elsewhere.
-  if (std::remove(file.c_str()) != 0) throw Error("remove " + path + ": " + docs::errnoText(errno));
+  if (std::remove(file.c_str()) != 0) throw Error("remove " + path + ": " + errnoText(errno));
 }
 
 void PopulateTemplate(App&, const std::string& path, const std::map<std::string, std::string>& values,

@@ -1,21 +1,19 @@
 #include "app/user_files.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "internal/base/error.h"
-#include "internal/docs/temp_output.h"
 
 namespace ordavix::app {
 
 namespace {
 
 Error systemError(std::string_view call, const std::string& path, int err) {
-  return Error(std::string(call) + " " + path + ": " + docs::errnoText(err),
+  return Error(std::string(call) + " " + path + ": " + errnoText(err),
                err == ENOENT ? kNotExist : ErrorKind{});
 }
 
@@ -28,19 +26,6 @@ struct FileDescriptor {
 };
 
 }  // namespace
-
-void makeFolders(const std::string& path, mode_t mode) {
-  for (std::size_t pos = path.find('/', 1);; pos = path.find('/', pos + 1)) {
-    const std::string prefix = path.substr(0, pos);
-    if (!prefix.empty() && ::mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) {
-      throw systemError("mkdir", prefix, errno);
-    }
-    if (pos == std::string::npos) break;
-  }
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) throw systemError("mkdir", path, errno);
-  if (!S_ISDIR(info.st_mode)) throw systemError("mkdir", path, ENOTDIR);
-}
 
 std::string readFilePrefix(const std::string& path, std::size_t limit) {
   FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
@@ -59,12 +44,5 @@ std::string readFilePrefix(const std::string& path, std::size_t limit) {
 }
 
 std::string readWholeFile(const std::string& path) { return readFilePrefix(path, std::string::npos); }
-
-void writeFileReplacing(const std::string& path, std::string_view bytes, std::string_view prefix) {
-  docs::TempOutput out(path, prefix);
-  out.write(bytes, "write " + path);
-  out.close("write " + path);
-  out.commit();
-}
 
 }  // namespace ordavix::app

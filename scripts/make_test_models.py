@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Small ONNX models with the real signatures of the span model and of the
 secondary token-classification model, whose scores follow from the token ids
-by rules given in a JSON spec, so that tests can predict every score.
+by a JSON rule file, so that tests can predict every score.
 
-  make_test_models.py span  OUT.onnx [--spec FILE]
-  make_test_models.py token OUT.onnx [--spec FILE] [--config config.json]
+  make_test_models.py span  OUT.onnx [--rules FILE]
+  make_test_models.py token OUT.onnx [--rules FILE] [--config config.json]
 
 Span model: inputs input_ids, attention_mask, words_mask [1,S] int64,
 text_lengths [1,1] int64, span_idx [1,N,2] int64, span_mask [1,N] bool;
@@ -24,14 +24,14 @@ span_idx, and gives
 A rule {"start": key, "end": key, "width": k, "label": key, "value": v}
 matches when the span's start word's key, end word's key, width (end word -
 start word) and the label's key equal the given ones; a field left out
-matches anything. Spec defaults: bias -8 (score 0.0), masked 9 (score 1.0:
+matches anything. Rule file defaults: bias -8 (score 0.0), masked 9 (score 1.0:
 a decoder must skip masked spans itself), no rules. "hidden" and "layers"
 (default 0) add that many [S,hidden]x[hidden,hidden] matrix products whose
 result is multiplied by zero: work of a realistic size that leaves the
 scores unchanged.
 
 Token model: inputs input_ids, attention_mask [1,S] int64; output logits
-[1,S,L] float with L = len(labels) (spec "labels", default
+[1,S,L] float with L = len(labels) (rule file "labels", default
 ["O","B-PER","I-PER","B-LOC","I-LOC","B-ORG","I-ORG"]):
 
   logit(token s, label l) = bias[l] + sum of v over rules {"token": id,
@@ -85,8 +85,8 @@ def rule_table(rules, field):
     return keys, wild
 
 
-def add_dummy_work(g, ids, spec):
-    hidden, layers = int(spec.get("hidden", 0)), int(spec.get("layers", 0))
+def add_dummy_work(g, ids, model_rules):
+    hidden, layers = int(model_rules.get("hidden", 0)), int(model_rules.get("layers", 0))
     if hidden <= 0 or layers <= 0:
         return None
     rng = np.random.default_rng(7)
@@ -117,9 +117,9 @@ def running_max(g, values, pos):
     return g.op("ReduceMax", [spread], axes=[1], keepdims=0)
 
 
-def span_model(spec):
+def span_model(model_rules):
     g = Graph()
-    rules = spec.get("rules", []) or [{"value": 0.0}]
+    rules = model_rules.get("rules", []) or [{"value": 0.0}]
     flat = g.op("Mul", [g.op("Reshape", ["input_ids", g.const([-1])]),
                         g.op("Reshape", ["attention_mask", g.const([-1])])])          # [S]
     words_mask = g.op("Reshape", ["words_mask", g.const([-1])])                       # [S]
@@ -162,14 +162,14 @@ def span_model(spec):
         span_hits = g.op("Mul", [span_hits, g.match(values, *rule_table(rules, field))])  # [N,R]
     label_hits = g.match(label_key, *rule_table(rules, "label"))                      # [K,R]
     logits = g.op("MatMul", [span_hits, g.op("Transpose", [label_hits], perm=[1, 0])])  # [N,K]
-    bias = float(spec.get("bias", -8.0))
-    work = add_dummy_work(g, flat, spec)
+    bias = float(model_rules.get("bias", -8.0))
+    work = add_dummy_work(g, flat, model_rules)
     bias_t = g.const(bias, np.float32)
     if work:
         bias_t = g.op("Add", [bias_t, work])
     logits = g.op("Add", [logits, bias_t])
     mask = g.op("Unsqueeze", [g.op("Reshape", ["span_mask", g.const([-1])]), g.const([1])])  # [N,1]
-    logits = g.op("Where", [mask, logits, g.const(float(spec.get("masked", 9.0)), np.float32)])
+    logits = g.op("Where", [mask, logits, g.const(float(model_rules.get("masked", 9.0)), np.float32)])
     shape = g.op("Concat", [g.const([1, -1, MAX_WIDTH]), g.op("Shape", [label_key])], axis=0)
     g.nodes.append(helper.make_node("Reshape", [logits, shape], ["logits"]))
 
@@ -187,12 +187,12 @@ def span_model(spec):
 DEFAULT_TAGS = ["O", "B-PER", "I-PER", "B-LOC", "I-LOC", "B-ORG", "I-ORG"]
 
 
-def token_model(spec):
+def token_model(model_rules):
     g = Graph()
-    labels = spec.get("labels", DEFAULT_TAGS)
+    labels = model_rules.get("labels", DEFAULT_TAGS)
     n = len(labels)
-    bias = spec.get("bias", [4.0] + [0.0] * (n - 1))
-    rules = spec.get("rules", []) or [{"token": -1, "label": 0, "value": 0.0}]
+    bias = model_rules.get("bias", [4.0] + [0.0] * (n - 1))
+    rules = model_rules.get("rules", []) or [{"token": -1, "label": 0, "value": 0.0}]
     table = np.zeros((len(rules), n), np.float32)
     for r, rule in enumerate(rules):
         table[r, int(rule["label"])] = float(rule["value"])
@@ -212,17 +212,17 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("kind", choices=["span", "token"])
     ap.add_argument("out")
-    ap.add_argument("--spec", help="JSON file with the scoring rules")
+    ap.add_argument("--rules", help="JSON rule file: the scoring rules and settings")
     ap.add_argument("--config", help="token model: also write this config.json")
     args = ap.parse_args()
-    spec = {}
-    if args.spec:
-        with open(args.spec, encoding="utf-8") as f:
-            spec = json.load(f)
+    model_rules = {}
+    if args.rules:
+        with open(args.rules, encoding="utf-8") as f:
+            model_rules = json.load(f)
     if args.kind == "span":
-        graph = span_model(spec)
+        graph = span_model(model_rules)
     else:
-        graph, labels = token_model(spec)
+        graph, labels = token_model(model_rules)
         if args.config:
             with open(args.config, "w", encoding="utf-8") as f:
                 json.dump({"id2label": {str(i): t for i, t in enumerate(labels)}}, f, indent=1)

@@ -9,11 +9,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include "app/scripted_dialogs.h"
 #include "internal/base/error.h"
+#include "internal/base/files.h"
 #include "shell/assets.h"
 #include "shell/automation.h"
 #include "shell/bridge.h"
@@ -37,19 +37,17 @@ void requireWebKit240() {
 }
 
 void makePrivateFolder(const std::string& path) {
-  for (std::size_t pos = path.find('/', 1);; pos = path.find('/', pos + 1)) {
-    const std::string prefix = path.substr(0, pos);
-    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
-      throw Error("website data folder: mkdir " + prefix + ": " + std::strerror(errno));
-    }
-    if (pos == std::string::npos) break;
+  try {
+    makeFolders(path, 0700);
+  } catch (const Error& e) {
+    throw Error::Wrap("website data folder", e);
   }
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
     throw Error("website data folder: " + path + " is not a folder of this user");
   }
   if (::chmod(path.c_str(), 0700) != 0)
-    throw Error("website data folder: chmod " + path + ": " + std::strerror(errno));
+    throw Error("website data folder: chmod " + path + ": " + errnoText(errno));
 }
 
 // The app's own Shell answers the page's downloads through its save dialog.
@@ -69,9 +67,11 @@ std::string websiteDataDir() {
   if (xdg != nullptr && xdg[0] == '/') {
     base = xdg;
   } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') throw Error("website data folder: no home folder");
-    base = std::string(home) + "/.local/share";
+    try {
+      base = homeDir() + "/.local/share";
+    } catch (const Error&) {
+      throw Error("website data folder: no home folder");
+    }
   }
   const std::string dir = base + "/Ordavix";
   makePrivateFolder(dir);

@@ -4,6 +4,7 @@ import "./styles/base.css";
 import "./styles/review.css";
 import "./styles/views.css";
 import "./styles/workflows.css";
+import "./styles/tours.css";
 import { start } from "./frame/startup";
 
 start();

@@ -1,5 +1,7 @@
 #include "internal/base/error.h"
 
+#include <cstring>
+
 namespace ordavix {
 
 Error::Error(std::string message, ErrorKind kind) : message_(std::move(message)), kind_(kind) {}
@@ -20,6 +22,12 @@ bool Error::Is(ErrorKind kind) const noexcept {
     if (e->kind_ == kind) return true;
   }
   return false;
+}
+
+std::string errnoText(int err) {
+  std::string s = std::strerror(err);
+  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
+  return s;
 }
 
 }  // namespace ordavix

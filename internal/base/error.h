@@ -4,13 +4,15 @@
 // test, such as cancellation or "overwrites source") and an optional cause.
 // Wrapping follows the "step: cause" form:
 //
-//   try { encode(words); }
-//   catch (const Error& e) { throw Error::Wrap("encode", e); }
-//   // message: "encode: pii: tokenizer not loaded"; e.Is(kTokenizerNotLoaded) still holds
+//   const Error cause("pii: tokenizer not loaded", kTokenizerNotLoaded);
+//   const Error e = Error::Wrap("encode", cause);
+//   e.message();                // "encode: pii: tokenizer not loaded"
+//   e.Is(kTokenizerNotLoaded);  // true: the kind of any error in the chain counts
+//   e.kind();                   // no kind of its own
 //
 // Kinds are compared by their name, so every module can declare its own
-// with `inline const ErrorKind kFoo{"foo"};`. Errors are immutable values and
-// safe to copy between threads.
+// with `inline constexpr ErrorKind kFoo{"foo"};`. Errors are immutable values
+// and safe to copy between threads.
 #pragma once
 
 #include <memory>
@@ -52,5 +54,9 @@ class Error : public std::exception {
 inline constexpr ErrorKind kCancelled{"cancelled"};
 inline constexpr ErrorKind kNotExist{"not exist"};
 inline constexpr ErrorKind kUsage{"usage"};
+
+// The system's text for an errno value, starting in lower case as a cause
+// does ("permission denied" for EACCES).
+std::string errnoText(int err);
 
 }  // namespace ordavix

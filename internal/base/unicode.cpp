@@ -10,7 +10,9 @@ utf8proc_category_t Category(char32_t cp) {
 }
 }  // namespace
 
-Decoded DecodeAt(std::string_view s, std::size_t at) {
+namespace detail {
+
+Decoded DecodeNonAsciiAt(std::string_view s, std::size_t at) {
   utf8proc_int32_t cp = -1;
   const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(s.data() + at);
   utf8proc_ssize_t n = utf8proc_iterate(p, static_cast<utf8proc_ssize_t>(s.size() - at), &cp);
@@ -18,7 +20,7 @@ Decoded DecodeAt(std::string_view s, std::size_t at) {
   return {static_cast<char32_t>(cp), static_cast<std::size_t>(n), true};
 }
 
-Decoded DecodeBefore(std::string_view s, std::size_t end) {
+Decoded DecodeNonAsciiBefore(std::string_view s, std::size_t end) {
   // A valid sequence is at most 4 bytes: try the longest start first that
   // decodes to exactly the bytes up to `end`.
   std::size_t lo = end >= 4 ? end - 4 : 0;
@@ -30,6 +32,8 @@ Decoded DecodeBefore(std::string_view s, std::size_t end) {
   }
   return {kReplacement, 1, false};
 }
+
+}  // namespace detail
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;

@@ -25,11 +25,27 @@ struct Decoded {
   bool valid;      // false when the byte at the offset starts no valid sequence
 };
 
+namespace detail {
+Decoded DecodeNonAsciiAt(std::string_view s, std::size_t at);
+Decoded DecodeNonAsciiBefore(std::string_view s, std::size_t end);
+}  // namespace detail
+
 // Decodes the character that starts at byte offset `at` (at < s.size()).
-Decoded DecodeAt(std::string_view s, std::size_t at);
+// ASCII is answered inline: the rule scans and the tokenizer call this for
+// every character.
+inline Decoded DecodeAt(std::string_view s, std::size_t at) {
+  const auto b = static_cast<unsigned char>(s[at]);
+  if (b < 0x80) return {b, 1, true};
+  return detail::DecodeNonAsciiAt(s, at);
+}
 // Decodes the character that ends exactly at byte offset `end` (end > 0):
 // the last character of s[0, end). An invalid byte decodes as U+FFFD of length 1.
-Decoded DecodeBefore(std::string_view s, std::size_t end);
+inline Decoded DecodeBefore(std::string_view s, std::size_t end) {
+  // No multi-byte sequence ends in an ASCII byte.
+  const auto b = static_cast<unsigned char>(s[end - 1]);
+  if (b < 0x80) return {b, 1, true};
+  return detail::DecodeNonAsciiBefore(s, end);
+}
 
 // Appends the UTF-8 encoding of cp (U+FFFD for surrogates and values past U+10FFFF).
 void AppendUtf8(std::string& out, char32_t cp);

@@ -7,6 +7,7 @@
 #include "internal/docs/text_runs.h"
 #include "internal/docs/xml_attrs.h"
 #include "internal/docs/xml_content.h"
+#include "internal/docs/xml_escape.h"
 
 namespace ordavix::docs {
 namespace {

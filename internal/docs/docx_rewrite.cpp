@@ -27,6 +27,9 @@ namespace {
 using Names = std::set<std::string, std::less<>>;
 using Transform = PartTransform;
 
+std::string redactDocumentXMLBytes(std::string_view part, const std::vector<pii::Entity>& offsets,
+                                   const PairSource& pairSource, const ReplacementFunc& replacement);
+
 std::string scrubAuthors(std::string_view part) {
   return scrubAttrByLocalName(scrubAttrByLocalName(part, "author", "Anonymized"), "initials", "A");
 }
@@ -43,8 +46,8 @@ void checkReadable(std::string_view part) { (void)parseDocumentXML(part); }
 
 // What rewriting one package needs for its parts.
 struct Rewrite {
-  std::vector<pii::Entity> offsets;     // non-overlapping body entities, by Start
-  std::vector<pii::Entity> pairSource;  // body entities as given, then side entities
+  std::vector<pii::Entity> offsets;  // non-overlapping body entities, by Start
+  PairSource pairSource;             // body entities as given, then side entities
   const ReplacementFunc& replacement;
   PlaceCandidates candidates;  // built on pairSource
   RewritePlan plan;
@@ -168,28 +171,10 @@ Transform transformFor(std::string_view name, Rewrite& rw) {
   return {};
 }
 
-}  // namespace
-
-std::string sanitizeZipEntryName(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  std::size_t i = 0;
-  while (i <= name.size()) {
-    std::size_t j = name.find_first_of("/\\", i);
-    if (j == std::string_view::npos) j = name.size();
-    std::string_view seg = name.substr(i, j - i);
-    if (!seg.empty() && seg != "..") {
-      if (!out.empty()) out.push_back('/');
-      out.append(seg);
-    }
-    i = j + 1;
-  }
-  return out;
-}
-
+// The body transform: offset redaction, deleted text emptied, pairs replaced
+// in the arguments of field instructions (also in their spelling variants).
 std::string redactDocumentXMLBytes(std::string_view part, const std::vector<pii::Entity>& offsets,
-                                   const std::vector<pii::Entity>& pairSource,
-                                   const ReplacementFunc& replacement) {
+                                   const PairSource& pairSource, const ReplacementFunc& replacement) {
   std::string redacted = rewriteDocumentXMLBytes(part, offsets, replacement);
   redacted = blankElementText(redacted, Names{"delText"});
   // Pairs are built even without field instructions: a counting style counts
@@ -199,14 +184,15 @@ std::string redactDocumentXMLBytes(std::string_view part, const std::vector<pii:
   return substituteInInstructions(redacted, fields, withVariants(pairs, false), PairMatching::WholeWords);
 }
 
+// The core rewrite behind the four entry points.
 RewriteResult redactDOCX(const std::string& src, const std::string& dst, const std::vector<pii::Entity>& body,
                          const ReplacementFunc& replacement, const std::vector<pii::Entity>& side) {
   if (SamePath(src, dst)) throw Error::Wrap("redact", ErrOverwritesSource);
 
-  std::vector<pii::Entity> pairSource = body;
-  pairSource.insert(pairSource.end(), side.begin(), side.end());
-  Rewrite rw{pii::PickNonOverlapping(body), std::move(pairSource), replacement, PlaceCandidates({}), {}, {}};
-  rw.candidates = PlaceCandidates(rw.pairSource);
+  PairSource pairSource(body, side);
+  PlaceCandidates candidates(pairSource);
+  Rewrite rw{
+      pii::PickNonOverlapping(body), std::move(pairSource), replacement, std::move(candidates), {}, {}};
   {
     std::optional<ZipReader> zip;
     try {
@@ -232,6 +218,8 @@ RewriteResult redactDOCX(const std::string& src, const std::string& dst, const s
       });
   return std::move(rw.result);
 }
+
+}  // namespace
 
 RewriteResult RedactDOCXWithReplacement(const std::string& src, const std::string& dst,
                                         const std::vector<pii::Entity>& body,

@@ -30,9 +30,9 @@
 // their relationships, content-type overrides, referring elements and
 // preview pictures), custom XML data and the thumbnail picture.
 //
-//   RewriteResult r = RedactDOCXWithAncillaryEntities(src, dst, bodyEntities, styleReplacement,
-//   sideEntities); for (const std::string& w : r.Warnings) ...   // "embedded object word/embeddings/... was
-//   removed: ..."
+//   RewriteResult r = RedactDOCXWithAncillaryEntities(src, dst, body, style, side);
+//   for (const std::string& w : r.Warnings) ...
+//   // "embedded object word/embeddings/... was removed: ..."
 //
 // Body entities carry byte offsets into the body text that text extraction
 // gives for "word/document.xml"; side entities only their Text. The output is
@@ -96,20 +96,5 @@ RewriteResult RedactDOCXPseudonymsWithAncillary(const std::string& src, const st
                                                 const std::vector<pii::Entity>& body,
                                                 const pii::PseudonymOverrides& overrides,
                                                 const std::vector<pii::Entity>& side);
-
-// The core rewrite behind the four entry points.
-RewriteResult redactDOCX(const std::string& src, const std::string& dst, const std::vector<pii::Entity>& body,
-                         const ReplacementFunc& replacement, const std::vector<pii::Entity>& side);
-
-// The body transform: offset redaction, deleted text emptied, pairs replaced
-// in the arguments of field instructions (also in their spelling variants). offsets: PickNonOverlapping of
-// the body entities; pairSource: the body entities as given, then the side entities.
-std::string redactDocumentXMLBytes(std::string_view part, const std::vector<pii::Entity>& offsets,
-                                   const std::vector<pii::Entity>& pairSource,
-                                   const ReplacementFunc& replacement);
-
-// An entry name made safe to write: "\" becomes "/", empty and ".." segments
-// are dropped ("../../word/document.xml" -> "word/document.xml"); may be empty.
-std::string sanitizeZipEntryName(std::string_view name);
 
 }  // namespace ordavix::docs

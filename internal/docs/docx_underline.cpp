@@ -96,7 +96,7 @@ std::string_view qualifiedName(std::string_view tag) {
 
 // The underline of run properties: whether they hold one among their own
 // children, and the index at which a new one belongs.
-struct underlinePlace {
+struct UnderlinePlace {
   bool present = false;
   int64_t at = -1;
 };
@@ -104,11 +104,11 @@ struct underlinePlace {
 // Walks the children of the run properties whose "<w:rPr" starts at `open`;
 // nothing when they do not end before `limit`.
 
-std::optional<underlinePlace> placeInRunProperties(std::string_view part, std::size_t open,
+std::optional<UnderlinePlace> placeInRunProperties(std::string_view part, std::size_t open,
                                                    std::size_t limit) {
   std::size_t gt = tagEnd(part, open, limit);
   if (gt == std::string_view::npos) return std::nullopt;
-  underlinePlace place;
+  UnderlinePlace place;
   int depth = 0;
   for (std::size_t p = gt + 1;;) {
     std::size_t lt = part.find('<', p);

@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "internal/base/error.h"
-#include "internal/docs/temp_output.h"
+#include "internal/base/temp_output.h"
 
 namespace ordavix::docs {
 
@@ -110,7 +110,7 @@ std::string buildDocumentXML(std::string_view text, XMLTextRepairs* repairs) {
     xml += f.paragraph;
     xml += f.run;
     xml += "<w:t xml:space=\"preserve\">";
-    xml += escapeXMLString(line.Trimmed, repairs);
+    xml += escapeXMLText(line.Trimmed, repairs);
     xml += "</w:t></w:r></w:p>";
   }
   xml += "</w:body></w:document>";

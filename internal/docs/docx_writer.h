@@ -29,6 +29,7 @@
 #include <string_view>
 
 #include "internal/docs/text_lines.h"
+#include "internal/docs/xml_escape.h"
 
 namespace ordavix::docs {
 
@@ -38,18 +39,8 @@ TextWriteResult WriteTranslatedDOCX(const std::string& path, std::string_view te
 std::string_view contentTypesXML();
 std::string_view packageRelsXML();
 
-// Counts of what making a text fit for XML changed.
-struct XMLTextRepairs {
-  std::size_t InvalidBytes = 0;       // replaced by U+FFFD
-  std::size_t DroppedCharacters = 0;  // not allowed in XML 1.0
-};
-
 // word/document.xml for the text; `repairs` (when given) is raised by what
 // had to change.
 std::string buildDocumentXML(std::string_view text, XMLTextRepairs* repairs = nullptr);
-
-// "&", "<" and ">" as entities (quotes and apostrophes stay); invalid UTF-8 as
-// U+FFFD; characters XML 1.0 forbids dropped.
-std::string escapeXMLString(std::string_view text, XMLTextRepairs* repairs = nullptr);
 
 }  // namespace ordavix::docs

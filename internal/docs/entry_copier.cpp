@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "internal/base/error.h"
+#include "internal/base/regular_file.h"
 #include "internal/docs/package_limits.h"
-#include "internal/docs/regular_file.h"
 #include "internal/docs/zip_file_io.h"
 
 namespace ordavix::docs {
@@ -116,6 +116,23 @@ void readRaw(unzFile uf, std::string_view name, Fn&& fn) {
 }
 
 }  // namespace
+
+std::string sanitizeZipEntryName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  std::size_t i = 0;
+  while (i <= name.size()) {
+    std::size_t j = name.find_first_of("/\\", i);
+    if (j == std::string_view::npos) j = name.size();
+    std::string_view seg = name.substr(i, j - i);
+    if (!seg.empty() && seg != "..") {
+      if (!out.empty()) out.push_back('/');
+      out.append(seg);
+    }
+    i = j + 1;
+  }
+  return out;
+}
 
 EntryCopier EntryCopier::Open(const std::string& path) {
   std::FILE* f = OpenRegularFile(path);

@@ -27,6 +27,10 @@
 
 namespace ordavix::docs {
 
+// An entry name made safe to write: "\" becomes "/", empty and ".." segments
+// are dropped ("../../word/document.xml" -> "word/document.xml"); may be empty.
+std::string sanitizeZipEntryName(std::string_view name);
+
 class EntryCopier {
  public:
   // Errors as ZipReader::Open.

@@ -17,16 +17,10 @@
 #include <vector>
 
 #include "internal/base/error.h"
+#include "internal/docs/document_errors.h"
 #include "internal/docs/pdf_text.h"
 
 namespace ordavix::docs {
-
-inline constexpr ErrorKind kUnsupportedFormat{"unsupported document format"};
-inline constexpr ErrorKind kNoTextLayer{"no extractable text layer"};
-
-// The two errors that callers recognise through any wrapping (Error::Is with the kinds above).
-inline const Error ErrUnsupportedFormat{"unsupported document format", kUnsupportedFormat};
-inline const Error ErrNoTextLayer{"no extractable text layer", kNoTextLayer};
 
 // A text recogniser for image files and scanned PDFs. This build installs none.
 using OCRHook = std::function<std::string(const std::string& path)>;

@@ -6,15 +6,24 @@
 #include "internal/base/error.h"
 #include "internal/docs/text_runs.h"
 #include "internal/docs/xml_content.h"
+#include "internal/docs/xml_escape.h"
 
 namespace ordavix::docs {
 namespace {
 
+// What redacting one element needs besides its content, kept between the
+// elements of a part so that its buffers are reused.
+struct Scratch {
+  std::vector<localSpan> pieces;
+  std::vector<int64_t> raw;           // decoded to raw offsets, for contents with references or CR
+  std::vector<std::string> replaced;  // per piece, the replacement (written where isStart)
+};
+
 // The pieces of the entities in one element of decoded length d at logical
 // offset t; offsets start at the first entity that may reach into it.
-std::vector<localSpan> piecesIn(int64_t t, int64_t d, std::span<const pii::Entity> offsets,
-                                int64_t priorTextEnd) {
-  std::vector<localSpan> pieces;
+void piecesIn(std::vector<localSpan>& pieces, int64_t t, int64_t d, std::span<const pii::Entity> offsets,
+              int64_t priorTextEnd) {
+  pieces.clear();
   for (const pii::Entity& e : offsets) {
     if (e.End <= t) continue;
     if (e.Start >= t + d) break;
@@ -22,32 +31,35 @@ std::vector<localSpan> piecesIn(int64_t t, int64_t d, std::span<const pii::Entit
     int64_t x = std::clamp<int64_t>(std::min<int64_t>(e.End - t, d), 0, d);
     if (s < x) pieces.push_back({s, x, &e, e.Start >= priorTextEnd});
   }
-  return pieces;
 }
 
 // Appends the redacted form of one element's raw content to out.
 void appendRedacted(std::string& out, std::string_view content, int64_t t, int64_t d,
                     std::span<const pii::Entity> offsets, const ReplacementFunc& replacement,
-                    int64_t priorTextEnd) {
-  std::vector<localSpan> pieces = piecesIn(t, d, offsets, priorTextEnd);
+                    int64_t priorTextEnd, Scratch& scratch) {
+  std::vector<localSpan>& pieces = scratch.pieces;
+  piecesIn(pieces, t, d, offsets, priorTextEnd);
   if (pieces.empty()) {
     out.append(content);
     return;
   }
-  std::vector<int64_t> raw = decodedToRawOffsets(content);
+  // A content without references or CR decodes to itself: offsets stay.
+  const bool plain = !needsXMLDecoding(content);
+  if (!plain) scratch.raw = decodedToRawOffsets(content);
+  auto rawAt = [&](int64_t decoded) {
+    return plain ? decoded : scratch.raw[static_cast<std::size_t>(decoded)];
+  };
   // The replacement function is called from the last piece to the first;
   // the writes are then laid out front to back.
-  std::vector<std::string> inserts(pieces.size());
-  for (std::size_t k = pieces.size(); k-- > 0;) {
-    std::string r = replacementFor(replacement, *pieces[k].entity);
-    if (pieces[k].isStart) inserts[k] = escapeXMLText(r);
-  }
+  if (scratch.replaced.size() < pieces.size()) scratch.replaced.resize(pieces.size());
+  for (std::size_t k = pieces.size(); k-- > 0;)
+    scratch.replaced[k] = replacementFor(replacement, *pieces[k].entity);
   int64_t copied = 0;
   for (std::size_t k = 0; k < pieces.size(); ++k) {
-    int64_t from = raw[static_cast<std::size_t>(pieces[k].start)];
-    int64_t to = raw[static_cast<std::size_t>(pieces[k].end)];
+    int64_t from = rawAt(pieces[k].start);
+    int64_t to = rawAt(pieces[k].end);
     out.append(content.substr(static_cast<std::size_t>(copied), static_cast<std::size_t>(from - copied)));
-    out.append(inserts[k]);
+    if (pieces[k].isStart) out += escapeXMLText(scratch.replaced[k]);
     copied = to;
   }
   out.append(content.substr(static_cast<std::size_t>(copied)));
@@ -73,7 +85,9 @@ std::string applyRedactions(std::string_view content, int64_t textStart, std::sp
                             const ReplacementFunc& replacement, int64_t priorTextEnd) {
   std::string out;
   out.reserve(content.size());
-  appendRedacted(out, content, textStart, decodedXMLTextLength(content), offsets, replacement, priorTextEnd);
+  Scratch scratch;
+  appendRedacted(out, content, textStart, decodedXMLTextLength(content), offsets, replacement, priorTextEnd,
+                 scratch);
   return out;
 }
 
@@ -90,6 +104,7 @@ std::string rewriteDocumentXMLBytes(std::string_view part, std::span<const pii::
   std::string out;
   out.reserve(part.size() + part.size() / 8);
   std::size_t copied = 0;
+  Scratch scratch;
   std::size_t first = 0;     // first entity that may still reach a later element
   int64_t priorTextEnd = 0;  // end of the last non-empty element's text
   for (const textRange& r : ranges) {
@@ -99,7 +114,7 @@ std::string rewriteDocumentXMLBytes(std::string_view part, std::span<const pii::
     out.append(part.substr(copied, begin - copied));
     std::string_view content = part.substr(begin, end - begin);
     int64_t d = decodedXMLTextLength(content);
-    appendRedacted(out, content, r.textStart, d, offsets.subspan(first), replacement, priorTextEnd);
+    appendRedacted(out, content, r.textStart, d, offsets.subspan(first), replacement, priorTextEnd, scratch);
     if (d > 0) priorTextEnd = r.textStart + d;
     copied = end;
   }

@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "internal/base/error.h"
-#include "internal/docs/docx_rewrite.h"
+#include "internal/base/temp_output.h"
 #include "internal/docs/entry_copier.h"
 #include "internal/docs/package_limits.h"
 #include "internal/docs/package_structure.h"
 #include "internal/docs/package_writer.h"
-#include "internal/docs/temp_output.h"
 #include "internal/docs/zip_reader.h"
 
 namespace ordavix::docs {
@@ -29,7 +28,14 @@ void copyEntry(PackageWriter& out, EntryCopier& source, const ZipEntry& entry,
       return;
     }
     std::string data = source.ReadAll(entry, name, kMaxEntryUncompressed);
-    out.Add(header, transform(data));
+    std::string changed = transform(data);
+    // A part its transform leaves as it was (a picture without metadata, a
+    // style part) keeps its stored bytes: compressing it again gains nothing.
+    if (changed == data) {
+      source.CopyRaw(entry, header, out, kMaxEntryUncompressed);
+      return;
+    }
+    out.Add(header, changed);
   } catch (const Error& e) {
     if (steps.readLimitCarriesStep && e.Is(kEntryTooLarge)) throw Error::Wrap(steps.step, e);
     throw;

@@ -1,6 +1,7 @@
 // Package copy: writes a copy of a DOCX package entry by entry, passing the
 // parts that a caller selects through a byte-level transform and copying every
-// other entry as its raw compressed bytes. The restorer and the underliner
+// other entry, and every part that its transform leaves unchanged, as its raw
+// compressed bytes. The restorer and the underliner
 // share it with the redaction rewriter: the package limits are
 // checked before anything is written, entry names are cleaned, and the copy
 // goes to a temporary file in the destination's folder that is renamed over

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "internal/base/error.h"
 #include "internal/docs/quote.h"
 
 namespace ordavix::docs {
@@ -24,12 +25,6 @@ void CheckPackageLimits(const std::vector<ZipEntry>& entries) {
                   std::to_string(kMaxPackageUncompressed) + " bytes");
     }
   }
-}
-
-Error EntryReadLimitError(std::string_view name, std::uint64_t limit) {
-  return Error("entry " + Quote(name) + " exceeded " + std::to_string(limit) +
-                   " byte per-entry decompression limit",
-               kEntryTooLarge);
 }
 
 }  // namespace ordavix::docs

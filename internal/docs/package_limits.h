@@ -9,16 +9,14 @@
 //
 // Callers put their own step in front ("redact: ", "docx open: "). Entry
 // streams enforce the per-entry limit on the bytes actually read (see
-// zip_reader.h); EntryReadLimitError is that error. Pure, thread-safe.
+// zip_reader.h, EntryReadLimitError). Pure, thread-safe.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
-#include "internal/base/error.h"
-#include "internal/docs/zip_reader.h"
+#include "internal/docs/zip_entry.h"
 
 namespace ordavix::docs {
 
@@ -34,9 +32,5 @@ inline constexpr std::uint64_t kMaxPackageUncompressed = 524288000;
 // running total that includes it ("DOCX declared uncompressed total exceeds <n>
 // bytes"). Limits themselves are accepted.
 void CheckPackageLimits(const std::vector<ZipEntry>& entries);
-
-// "entry <quoted name> exceeded <n> byte per-entry decompression limit" (kind kEntryTooLarge),
-// with `limit` normally kMaxEntryUncompressed.
-Error EntryReadLimitError(std::string_view name, std::uint64_t limit = kMaxEntryUncompressed);
 
 }  // namespace ordavix::docs

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "internal/base/error.h"
-#include "internal/docs/docx_rewrite.h"
+#include "internal/docs/entry_copier.h"
 #include "internal/docs/package_limits.h"
 #include "internal/docs/text_runs.h"
 #include "internal/docs/xml_attrs.h"

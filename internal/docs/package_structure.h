@@ -47,15 +47,15 @@ std::string relationshipPartOf(std::string_view partName);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 bool startsWithIgnoringCase(std::string_view s, std::string_view prefix);
 
-// "docx: duplicate entry %s" for the first entry whose cleaned name equals,
+// "docx: duplicate entry <name>" for the first entry whose cleaned name equals,
 // ignoring case, that of an earlier entry (the cleaned name of the later one).
 void CheckUniqueEntryNames(const std::vector<ZipEntry>& entries);
 
 // Follows the officeDocument relationship of "_rels/.rels" and the header,
 // footer, footnotes, endnotes, comments and glossary relationships of the
 // main document; each must name the part text extraction reads, written in
-// the same case: "docx: main document is %s, not word/document.xml",
-// "docx: header part is %s, not word/header*.xml" and the like. A package
+// the same case: "docx: main document is <name>, not word/document.xml",
+// "docx: header part is <name>, not word/header*.xml" and the like. A package
 // without these relationship parts (or with unreadable ones) passes. Parts
 // are read through the package limits.
 void CheckPartRelationships(ZipReader& zip);

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "internal/base/error.h"
-#include "internal/docs/temp_output.h"
 
 namespace ordavix::docs {
 namespace {

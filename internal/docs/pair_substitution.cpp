@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "internal/base/error.h"
 #include "internal/base/unicode.h"
 #include "internal/docs/xml_content.h"
+#include "internal/docs/xml_escape.h"
 
 namespace ordavix::docs {
 namespace {
@@ -82,7 +83,7 @@ void appendEdited(std::string& out, std::string_view raw, std::vector<edit>& edi
     auto to = static_cast<std::size_t>(table[static_cast<std::size_t>(e.end)]);
     if (from < copied) from = copied;  // never happens for non-overlapping matches
     out.append(raw.substr(copied, from - copied));
-    appendEscapedXMLText(out, e.insert);
+    out += escapeXMLText(e.insert);
     copied = std::max(copied, to);
   }
   out.append(raw.substr(copied));
@@ -135,24 +136,50 @@ int64_t clampToRange(int64_t value, int64_t low, int64_t high) {
   return std::min(std::max(value, low), high);
 }
 
-std::vector<ancillaryPair> buildAncillaryPairs(const std::vector<pii::Entity>& entities,
-                                               const ReplacementFunc& replacement) {
+PairSource::PairSource(std::span<const pii::Entity> first, std::span<const pii::Entity> then) {
+  entities_.reserve(first.size() + then.size());
+  keyOf_.reserve(first.size() + then.size());
+  std::unordered_map<std::string_view, std::size_t> byText;  // an entity's Text -> its key index
+  std::unordered_map<std::string, std::size_t> byKey;
+  auto add = [&](const pii::Entity& e) {
+    auto [seen, fresh] = byText.try_emplace(e.Text, kNoKey);
+    if (fresh) {
+      std::string_view trimmed = unicode::TrimWhiteSpace(e.Text);
+      if (!trimmed.empty()) {
+        auto [known, added] = byKey.try_emplace(unicode::LowerSimple(trimmed), keys_.size());
+        if (added) keys_.push_back(known->first);
+        seen->second = known->second;
+      }
+    }
+    entities_.push_back(&e);
+    keyOf_.push_back(seen->second);
+  };
+  for (const pii::Entity& e : first) add(e);
+  for (const pii::Entity& e : then) add(e);
+}
+
+std::vector<ancillaryPair> buildAncillaryPairs(const PairSource& source, const ReplacementFunc& replacement) {
   std::vector<ancillaryPair> pairs;
-  std::unordered_set<std::string> made;
-  for (const pii::Entity& e : entities) {
+  std::vector<bool> made(source.keys().size(), false);
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    std::size_t key = source.keyOf(i);
+    if (key == PairSource::kNoKey || made[key]) continue;
+    const pii::Entity& e = source.entity(i);
     std::string_view trimmed = unicode::TrimWhiteSpace(e.Text);
-    if (trimmed.empty()) continue;
-    std::string key = unicode::LowerSimple(trimmed);
-    if (made.contains(key)) continue;
     std::string repl = replacementFor(replacement, e);
     if (repl == trimmed) continue;  // no pair; a later entity of this text may still make one
-    made.insert(key);
-    pairs.push_back({std::move(key), std::string(trimmed), std::move(repl)});
+    made[key] = true;
+    pairs.push_back({source.keys()[key], std::string(trimmed), std::move(repl)});
   }
   std::stable_sort(pairs.begin(), pairs.end(), [](const ancillaryPair& a, const ancillaryPair& b) {
     return a.orig.size() > b.orig.size();
   });
   return pairs;
+}
+
+std::vector<ancillaryPair> buildAncillaryPairs(const std::vector<pii::Entity>& entities,
+                                               const ReplacementFunc& replacement) {
+  return buildAncillaryPairs(PairSource(entities), replacement);
 }
 
 bool containsOriginal(std::string_view subject, std::string_view foldedSubject, std::string_view orig,
@@ -362,7 +389,7 @@ std::string editRangeContents(std::string_view part, const std::vector<textRange
     if (replaced == decoded)
       out.append(raw);
     else
-      appendEscapedXMLText(out, replaced);
+      out += escapeXMLText(replaced);
     copied = end;
   }
   out.append(part.substr(copied));
@@ -410,7 +437,12 @@ std::string substituteInInstructions(std::string_view part, const std::vector<te
 
 std::string rewriteAncillaryXML(std::string_view part, const std::vector<pii::Entity>& entities,
                                 const ReplacementFunc& replacement, PairMatching matching) {
-  std::vector<ancillaryPair> pairs = buildAncillaryPairs(entities, replacement);
+  return rewriteAncillaryXML(part, PairSource(entities), replacement, matching);
+}
+
+std::string rewriteAncillaryXML(std::string_view part, const PairSource& source,
+                                const ReplacementFunc& replacement, PairMatching matching) {
+  std::vector<ancillaryPair> pairs = buildAncillaryPairs(source, replacement);
   if (pairs.empty()) return std::string(part);
   const PairFinder finder(pairs);
   std::string across = substituteAcrossRanges(part, findTextRanges(part), finder, matching);

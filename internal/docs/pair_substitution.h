@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,14 +84,37 @@ class PairFinder {
   std::vector<std::pair<bool, bool>> wordEdges_;  // per pair: starts, ends with a word character
   pii::GazetteerSearch search_;
 };
+// The entities that pairs are made of, in list order, each with its text key
+// (the trimmed text, lower-cased). A rewrite builds it once and makes the
+// pairs of every part from it; each distinct entity text is trimmed and
+// lower-cased once. The entities must outlive it.
+class PairSource {
+ public:
+  static constexpr std::size_t kNoKey = static_cast<std::size_t>(-1);
+  // The entities of `first`, then those of `then`.
+  explicit PairSource(std::span<const pii::Entity> first, std::span<const pii::Entity> then = {});
+  std::size_t size() const { return entities_.size(); }
+  const pii::Entity& entity(std::size_t i) const { return *entities_[i]; }
+  // The index of entity i's key in keys(), or kNoKey when its text is blank.
+  std::size_t keyOf(std::size_t i) const { return keyOf_[i]; }
+  // The distinct keys, in the order of their first entity.
+  const std::vector<std::string>& keys() const { return keys_; }
+
+ private:
+  std::vector<const pii::Entity*> entities_;
+  std::vector<std::size_t> keyOf_;
+  std::vector<std::string> keys_;
+};
+
 // One pair per distinct trimmed text (first entity wins) whose replacement
 // differs from it; longest original first, equal lengths in list order.
+std::vector<ancillaryPair> buildAncillaryPairs(const PairSource& source, const ReplacementFunc& replacement);
 std::vector<ancillaryPair> buildAncillaryPairs(const std::vector<pii::Entity>& entities,
                                                const ReplacementFunc& replacement);
 
 // Substitution over the joined text of the ranges (decoded contents at their
 // logical offsets, gaps filled with LF). Throws
-// "ancillary text ranges out of order at byte %d" for ranges out of order.
+// "ancillary text ranges out of order at byte <index>" for ranges out of order.
 std::string substituteAcrossRanges(std::string_view part, const std::vector<textRange>& ranges,
                                    const std::vector<ancillaryPair>& pairs,
                                    PairMatching matching = PairMatching::Anywhere);
@@ -134,6 +158,8 @@ std::string replaceInInstruction(std::string_view instruction, const PairFinder&
 std::string rewriteAncillaryXML(std::string_view part, const std::vector<pii::Entity>& entities,
                                 const ReplacementFunc& replacement,
                                 PairMatching matching = PairMatching::Anywhere);
+std::string rewriteAncillaryXML(std::string_view part, const PairSource& source,
+                                const ReplacementFunc& replacement, PairMatching matching);
 
 // Other spellings of an original as link targets and names carry it: its
 // words joined by "-", "_", "+", "%20" or nothing ("Anna_Meier" for "Anna

@@ -6,7 +6,7 @@
 //   std::string data = DecodedStream(toUnicodeStream, 16 << 20);   // throws Error
 //   std::string content = DecodedPageContents(pageDict, kMaxPageContentBytes);
 //
-// Errors: "stream data exceeds %d bytes" (kind kStreamTooLarge) when the
+// Errors: "stream data exceeds <n> bytes" (kind kStreamTooLarge) when the
 // limit is passed; a stream that qpdf cannot decode gives "cannot decode
 // stream" (kind kStreamUndecodable). Same threading rules as the QPDF object.
 #pragma once

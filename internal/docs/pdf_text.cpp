@@ -3,10 +3,10 @@
 #include <qpdf/QPDF.hh>
 
 #include "internal/base/error.h"
-#include "internal/docs/extract.h"
+#include "internal/base/regular_file.h"
+#include "internal/docs/document_errors.h"
 #include "internal/docs/pdf_page_text.h"
 #include "internal/docs/pdf_page_tree.h"
-#include "internal/docs/regular_file.h"
 
 namespace ordavix::docs {
 

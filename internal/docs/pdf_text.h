@@ -4,13 +4,13 @@
 //   std::string text = extractPDF("/tmp/a.pdf");   // page texts joined by "\n"
 //
 // A page without text gives an empty page text, so a scan yields line feeds
-// only; a PDF without any page fails with "pdf %s: no extractable text layer"
+// only; a PDF without any page fails with "pdf <path>: no extractable text layer"
 // (kind kNoTextLayer, see extract.h). If any page fails, the whole call fails:
-// "pdf %s: could not extract %d of %d page(s): page %d: parser panic: ...".
+// "pdf <path>: could not extract <n> of <total> page(s): page <number>: parser panic: ...".
 // Reading stays within the bounds of pdf_limits.h: a page past its own fails
 // as above ("page 1: decoded content exceeds 104857600 bytes"); past a bound
-// of the document the call stops at once with "pdf %s: page %d: <bound>".
-// Only a regular file is read ("pdf open: open %s: not a regular file (a
+// of the document the call stops at once with "pdf <path>: page <number>: <bound>".
+// Only a regular file is read ("pdf open: open <path>: not a regular file (a
 // FIFO)"). The file is opened read-only and closed on every path. Reentrant:
 // every call opens its own document.
 #pragma once

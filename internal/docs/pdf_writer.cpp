@@ -10,7 +10,8 @@
 #include <memory>
 
 #include "internal/base/error.h"
-#include "internal/docs/temp_output.h"
+#include "internal/base/temp_output.h"
+#include "internal/docs/windows1252.h"
 
 namespace ordavix::docs {
 

@@ -31,9 +31,4 @@ namespace ordavix::docs {
 
 TextWriteResult WriteRedactedPDF(const std::string& path, std::string_view text);
 
-// UTF-8 to Windows-1252: below U+0080 as is, the code page's characters by
-// their byte, every other character (and every invalid byte) as ".";
-// `replaced` (when given) is raised by the number of full stops so written.
-std::string toWindows1252(std::string_view utf8, std::size_t* replaced = nullptr);
-
 }  // namespace ordavix::docs

@@ -2,25 +2,26 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 
 #include "internal/base/unicode.h"
 
 namespace ordavix::docs {
 
-PlaceCandidates::PlaceCandidates(const std::vector<pii::Entity>& pairSource) {
-  std::unordered_map<std::string, std::size_t> byKey;
-  for (const pii::Entity& e : pairSource) {
-    std::string_view trimmed = unicode::TrimWhiteSpace(e.Text);
-    if (trimmed.empty()) continue;
-    std::string key = unicode::LowerSimple(trimmed);
-    auto [it, fresh] = byKey.emplace(key, candidates_.size());
-    if (fresh) {
-      Candidate c{key, std::string(trimmed), {std::string(trimmed)}, {}};
+PlaceCandidates::PlaceCandidates(const PairSource& pairSource) {
+  candidates_.resize(pairSource.keys().size());
+  for (std::size_t i = 0; i < pairSource.size(); ++i) {
+    std::size_t key = pairSource.keyOf(i);
+    if (key == PairSource::kNoKey) continue;
+    Candidate& c = candidates_[key];
+    const pii::Entity& e = pairSource.entity(i);
+    if (c.entities.empty()) {
+      std::string_view trimmed = unicode::TrimWhiteSpace(e.Text);
+      c.key = pairSource.keys()[key];
+      c.orig = std::string(trimmed);
+      c.spellings = {c.orig};
       for (std::string& v : spellingVariants(trimmed)) c.spellings.push_back(std::move(v));
-      candidates_.push_back(std::move(c));
     }
-    candidates_[it->second].entities.push_back(&e);
+    c.entities.push_back(&e);
   }
   buildSearch();
 }

@@ -45,7 +45,9 @@ class PlaceCandidates {
     std::vector<const pii::Entity*> entities;  // every entity of this key, in order
   };
   // The entities must outlive the candidates.
-  explicit PlaceCandidates(const std::vector<pii::Entity>& pairSource);
+  explicit PlaceCandidates(const PairSource& pairSource);
+  explicit PlaceCandidates(const std::vector<pii::Entity>& pairSource)
+      : PlaceCandidates(PairSource(pairSource)) {}
   const std::vector<Candidate>& all() const { return candidates_; }
   // Whether any spelling of any candidate occurs in the subject (anywhere).
   bool anyIn(std::string_view subject) const;

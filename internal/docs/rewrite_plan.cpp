@@ -1,7 +1,7 @@
 #include "internal/docs/rewrite_plan.h"
 
 #include "internal/base/error.h"
-#include "internal/docs/docx_rewrite.h"
+#include "internal/docs/entry_copier.h"
 #include "internal/docs/package_limits.h"
 #include "internal/docs/package_structure.h"
 #include "internal/docs/pair_substitution.h"

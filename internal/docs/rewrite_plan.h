@@ -41,8 +41,8 @@ struct RewritePlan {
 };
 
 // Checks the package (duplicate entries, the parts its relationships name)
-// and plans the rewrite. Errors: "docx: duplicate entry %s", "docx: main
-// document is %s, not word/document.xml" and the like. A part that cannot be
+// and plans the rewrite. Errors: "docx: duplicate entry <name>", "docx: main
+// document is <name>, not word/document.xml" and the like. A part that cannot be
 // read counts as empty here (the copy then fails on it).
 RewritePlan planRewrite(ZipReader& zip, const PlaceCandidates& candidates);
 

@@ -1,9 +1,6 @@
-// UTF-8 to the Windows-1252 code page, as the core fonts' WinAnsiEncoding
-// expects.
-#include <utility>
+#include "internal/docs/windows1252.h"
 
 #include "internal/base/unicode.h"
-#include "internal/docs/pdf_writer.h"
 
 namespace ordavix::docs {
 

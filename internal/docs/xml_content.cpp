@@ -1,12 +1,9 @@
 #include "internal/docs/xml_content.h"
 
 #include "internal/base/unicode.h"
-#include "internal/docs/docx_writer.h"
 
 namespace ordavix::docs {
 namespace {
-
-bool needsDecoding(std::string_view raw) { return raw.find_first_of("&\r") != std::string_view::npos; }
 
 // Parses the digits of a character reference: at most 32 bits, no sign, no
 // other characters, at most U+10FFFF.
@@ -76,6 +73,8 @@ void walkDecoded(std::string_view raw, Emit&& emit) {
 
 }  // namespace
 
+bool needsXMLDecoding(std::string_view raw) { return raw.find_first_of("&\r") != std::string_view::npos; }
+
 std::optional<std::string> decodeEntityBody(std::string_view body) {
   if (body == "gt") return std::string(">");
   if (body == "lt") return std::string("<");
@@ -92,7 +91,7 @@ std::optional<std::string> decodeEntityBody(std::string_view body) {
 }
 
 std::string decodeXMLText(std::string_view raw) {
-  if (!needsDecoding(raw)) return std::string(raw);
+  if (!needsXMLDecoding(raw)) return std::string(raw);
   std::string out;
   out.reserve(raw.size());
   walkDecoded(raw, [&](std::string_view piece, int64_t, bool) { out.append(piece); });
@@ -100,7 +99,7 @@ std::string decodeXMLText(std::string_view raw) {
 }
 
 int64_t decodedXMLTextLength(std::string_view raw) {
-  if (!needsDecoding(raw)) return static_cast<int64_t>(raw.size());
+  if (!needsXMLDecoding(raw)) return static_cast<int64_t>(raw.size());
   int64_t len = 0;
   walkDecoded(raw, [&](std::string_view piece, int64_t, bool) { len += static_cast<int64_t>(piece.size()); });
   return len;
@@ -115,9 +114,5 @@ std::vector<int64_t> decodedToRawOffsets(std::string_view raw) {
   table.push_back(static_cast<int64_t>(raw.size()));
   return table;
 }
-
-void appendEscapedXMLText(std::string& out, std::string_view text) { out += escapeXMLString(text); }
-
-std::string escapeXMLText(std::string_view text) { return escapeXMLString(text); }
 
 }  // namespace ordavix::docs

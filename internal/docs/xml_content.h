@@ -1,5 +1,5 @@
-// XML character data as raw bytes: decoding, escaping and the table that maps
-// decoded byte offsets back to raw ones.
+// XML character data as raw bytes: decoding, and the table that maps decoded
+// byte offsets back to raw ones (escaping is in xml_escape.h).
 //
 // The DOCX rewriter edits parts without parsing and re-serialising them, so it
 // decodes only the content of the elements it touches and writes its edits back
@@ -27,6 +27,8 @@ namespace ordavix::docs {
 // "&" are copied unchanged.
 std::string decodeXMLText(std::string_view raw);
 
+// Whether decodeXMLText(raw) may differ from raw: it holds "&" or CR.
+bool needsXMLDecoding(std::string_view raw);
 // The byte length decodeXMLText(raw) would have, without building it.
 int64_t decodedXMLTextLength(std::string_view raw);
 
@@ -39,13 +41,5 @@ std::optional<std::string> decodeEntityBody(std::string_view body);
 // index at which the raw sequence producing decoded byte j begins, the last
 // entry is raw.size().
 std::vector<int64_t> decodedToRawOffsets(std::string_view raw);
-
-// "&", "<" and ">" escaped as "&amp;", "&lt;", "&gt;"; every other character
-// kept, except that invalid UTF-8 becomes U+FFFD and the characters XML 1.0
-// forbids (controls other than TAB, LF and CR, U+FFFE, U+FFFF) are dropped, so
-// that no replacement can make a part unreadable.
-std::string escapeXMLText(std::string_view text);
-// Appends the escaped form of text to out.
-void appendEscapedXMLText(std::string& out, std::string_view text);
 
 }  // namespace ordavix::docs

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <utility>
 
+#include "internal/base/regular_file.h"
 #include "internal/docs/package_limits.h"
 #include "internal/docs/quote.h"
-#include "internal/docs/regular_file.h"
 #include "internal/docs/zip_file_io.h"
 
 namespace ordavix::docs {
@@ -238,6 +238,12 @@ void ZipEntryStream::Close() {
   if (handle_ == nullptr) return;
   int rc = unzCloseCurrentFile(asUnz(std::exchange(handle_, nullptr)));
   if (atEnd_ && rc != UNZ_OK) fail(rc);
+}
+
+Error EntryReadLimitError(std::string_view name, std::uint64_t limit) {
+  return Error(
+      "entry " + Quote(name) + " exceeded " + std::to_string(limit) + " byte per-entry decompression limit",
+      kEntryTooLarge);
 }
 
 }  // namespace ordavix::docs

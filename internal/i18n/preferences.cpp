@@ -1,17 +1,16 @@
 #include "internal/i18n/preferences.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <random>
+
+#include "internal/base/error.h"
+#include "internal/base/files.h"
+#include "internal/base/temp_output.h"
 
 namespace ordavix::i18n {
 
@@ -26,11 +25,6 @@ std::mutex& writerMutex() {
   return mu;
 }
 
-std::string envValue(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::string(v) : std::string();
-}
-
 // The whole file decoded as a JSON object, or a discarded value.
 nlohmann::json readObject(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -41,41 +35,14 @@ nlohmann::json readObject(const std::string& path) {
   return doc;
 }
 
-std::string folderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes bytes to a fresh 0600 file beside path and renames it over path.
-void replaceFile(const std::string& path, const std::string& bytes) {
-  std::random_device rd;
-  const std::string tmp = folderOf(path) + "/.preferences-" + std::to_string(rd()) + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  const bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !ok || std::rename(tmp.c_str(), path.c_str()) != 0) ::unlink(tmp.c_str());
-}
-
 }  // namespace
 
 std::string PreferencesPath() {
-  std::string home = envValue("HOME");
-  if (home.empty()) home = envValue("USERPROFILE");
-  if (home.empty()) return {};
-  return home + "/.ordavix/preferences.json";
+  try {
+    return homeDir() + "/.ordavix/preferences.json";
+  } catch (const Error&) {
+    return {};
+  }
 }
 
 std::string ReadPreferenceString(const std::string& path, std::string_view name) {
@@ -95,8 +62,13 @@ void SavePreferenceString(const std::string& path, std::string_view name, std::s
   nlohmann::json doc = readObject(path);
   if (doc.is_discarded()) doc = nlohmann::json::object();
   doc[std::string(name)] = std::string(value);
-  // nlohmann::json keeps members sorted by name.
-  replaceFile(path, doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+  // nlohmann::json keeps members sorted by name. Saving is best effort: a
+  // failure keeps the old file.
+  try {
+    writeFileReplacing(path, doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace),
+                       ".ordavix-preferences-");
+  } catch (const Error&) {
+  }
 }
 
 std::string ReadLanguagePreference(const std::string& path) {

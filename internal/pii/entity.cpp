@@ -84,7 +84,21 @@ std::vector<Entity> PickNonOverlapping(const std::vector<Entity>& entities) {
   if (entities.empty()) return {};
   std::vector<const Entity*> order;
   order.reserve(entities.size());
-  for (const auto& e : entities) order.push_back(&e);
+  for (const auto& e : entities) {
+    if (e.Start >= 0 && e.Start < e.End) order.push_back(&e);
+  }
+  // A reviewed list rarely overlaps: then every non-empty span is kept, and
+  // ordering them by start is all the pick does.
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Entity* a, const Entity* b) { return a->Start < b->Start; });
+  bool overlaps = false;
+  for (std::size_t i = 1; i < order.size() && !overlaps; ++i) overlaps = order[i - 1]->End > order[i]->Start;
+  if (!overlaps) {
+    std::vector<Entity> out;
+    out.reserve(order.size());
+    for (const Entity* e : order) out.push_back(*e);
+    return out;
+  }
   std::stable_sort(order.begin(), order.end(), [](const Entity* a, const Entity* b) {
     int64_t la = a->End - a->Start, lb = b->End - b->Start;
     if (la != lb) return la > lb;
@@ -95,7 +109,6 @@ std::vector<Entity> PickNonOverlapping(const std::vector<Entity>& entities) {
   // end: only the nearest kept span on either side can overlap a candidate.
   std::map<int64_t, const Entity*> kept;
   for (const Entity* e : order) {
-    if (e->Start < 0 || e->Start >= e->End) continue;
     auto after = kept.lower_bound(e->Start);
     if (after != kept.end() && after->first < e->End) continue;
     if (after != kept.begin() && std::prev(after)->second->End > e->Start) continue;

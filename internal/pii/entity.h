@@ -66,9 +66,8 @@ bool wordCharAt(std::string_view text, std::size_t index);
 // "'s" needs no exception, its apostrophe is no word character.
 bool wordEndsAt(std::string_view text, std::size_t index);
 
-// The user's home folder; throws Error of kind kNotExist when unknown.
-std::string homeDir();
-// homeDir()/.cache/ordavix, or ".cache/ordavix" when there is no home.
+// homeDir() (internal/base/files.h) + "/.cache/ordavix", or ".cache/ordavix"
+// when there is no home.
 std::string defaultCacheDir();
 
 }  // namespace ordavix::pii

@@ -1,6 +1,7 @@
 // Merging the secondary model's findings into the main pipeline's list.
 #include <algorithm>
 
+#include "internal/base/spans.h"
 #include "internal/base/unicode.h"
 #include "internal/pii/ner2.h"
 #include "internal/pii/rules/org_signal.h"
@@ -19,8 +20,6 @@ Kind kindOf(std::string_view label) {
   if (lower == "organization" || lower == "company name") return Kind::Organisation;
   return Kind::None;
 }
-
-bool overlaps(const Entity& a, const Entity& b) { return a.Start < b.End && b.Start < a.End; }
 
 // Whether the secondary model classified all of the entity's text (its
 // surrounding white space aside); every text counts as seen without `seen`.
@@ -53,7 +52,7 @@ std::vector<Entity> ensembleWithNER2(const std::vector<Entity>& entities, const 
     if (kindOf(s.Label) == Kind::None || !(s.Score >= kNER2ConfidentFrom)) continue;
     bool covered = false;
     for (const Entity& e : entities) {
-      if (overlaps(s, e)) {
+      if (spansOverlap(s.Start, s.End, e.Start, e.End)) {
         covered = true;
         break;
       }
@@ -72,7 +71,7 @@ std::vector<Entity> ensembleWithNER2(const std::vector<Entity>& entities, const 
     bool drop = weak && !(kind == Kind::Organisation && entityHasOrgSignal(e.Text)) && wasSeen(e, text, seen);
     if (drop) {
       for (const Entity& s : secondary) {
-        if (kindOf(s.Label) == kind && overlaps(s, e)) {
+        if (kindOf(s.Label) == kind && spansOverlap(s.Start, s.End, e.Start, e.End)) {
           drop = false;
           break;
         }

@@ -1,6 +1,7 @@
 #include "internal/pii/post_process.h"
 
 #include "internal/base/error.h"
+#include "internal/base/spans.h"
 #include "internal/base/unicode.h"
 #include "internal/pii/ner2.h"
 #include "internal/pii/rules/steps.h"
@@ -167,8 +168,6 @@ Entities runOrder(Pass pass, Form form, unsigned skip = 0) {
   return std::move(pass.list);
 }
 
-bool overlaps(const Entity& a, const Entity& b) { return a.Start < b.End && b.Start < a.End; }
-
 }  // namespace
 
 bool isProtectedKeywordLabel(std::string_view label) {
@@ -187,7 +186,7 @@ std::vector<Entity> mergeKeywordResults(const std::vector<Entity>& entities,
     bool blocked = false;
     bool any = false;
     for (const Entity& e : result) {
-      if (!overlaps(e, k)) continue;
+      if (!spansOverlap(e.Start, e.End, k.Start, k.End)) continue;
       any = true;
       if (isProtectedKeywordLabel(e.Label) || e.End - e.Start >= length) {
         blocked = true;
@@ -195,7 +194,8 @@ std::vector<Entity> mergeKeywordResults(const std::vector<Entity>& entities,
       }
     }
     if (blocked) continue;
-    if (any) std::erase_if(result, [&](const Entity& e) { return overlaps(e, k); });
+    if (any)
+      std::erase_if(result, [&](const Entity& e) { return spansOverlap(e.Start, e.End, k.Start, k.End); });
     result.push_back(k);
   }
   return result;

@@ -2,12 +2,11 @@
 #include <map>
 
 #include "internal/base/error.h"
+#include "internal/base/spans.h"
 #include "internal/pii/span_model.h"
 
 namespace ordavix::pii {
 namespace {
-
-bool overlap(int64_t aStart, int64_t aEnd, int64_t bStart, int64_t bEnd) { return aStart < bEnd && bStart < aEnd; }
 
 // The spans kept so far. Proper spans are disjoint and looked up by start;
 // empty or inverted ones (which the decoder never makes) are checked one by one.
@@ -15,11 +14,11 @@ class KeptSpans {
  public:
   bool overlaps(int64_t start, int64_t end) const {
     for (auto [s, e] : odd_) {
-      if (overlap(start, end, s, e)) return true;
+      if (spansOverlap(start, end, s, e)) return true;
     }
     if (end <= start) {
       for (auto [s, e] : proper_) {
-        if (overlap(start, end, s, e)) return true;
+        if (spansOverlap(start, end, s, e)) return true;
       }
       return false;
     }

@@ -71,7 +71,7 @@ double spanScore(float logit);
 // Shifts each window's entities by its start offset, keeps the highest score
 // of each overlapping group (earlier window, then decoder order, on ties)
 // and returns them by Start. Only Label, Text, Start, End and Score are
-// kept. Throws "merge: chunkResults length (%d) != chunkOffsets length (%d)".
+// kept. Throws "merge: chunkResults length (<n>) != chunkOffsets length (<n>)".
 std::vector<Entity> MergeEntities(const std::vector<std::vector<Entity>>& chunkResults,
                                   const std::vector<int64_t>& chunkOffsets);
 

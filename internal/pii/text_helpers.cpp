@@ -1,6 +1,5 @@
-#include <cstdlib>
-
 #include "internal/base/error.h"
+#include "internal/base/files.h"
 #include "internal/base/unicode.h"
 #include "internal/pii/entity.h"
 
@@ -55,20 +54,6 @@ bool wordCharAt(std::string_view text, std::size_t index) {
   if (index >= text.size()) return false;
   u::Decoded d = u::DecodeAt(text, index);
   return d.valid && isWordRune(d.cp);
-}
-
-namespace {
-std::string envValue(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::string(v) : std::string();
-}
-}  // namespace
-
-std::string homeDir() {
-  // On Linux the platform's own answer is HOME; USERPROFILE is the last resort.
-  if (auto h = envValue("HOME"); !h.empty()) return h;
-  if (auto h = envValue("USERPROFILE"); !h.empty()) return h;
-  throw Error("home directory: does not exist", kNotExist);
 }
 
 std::string defaultCacheDir() {

@@ -40,7 +40,7 @@ struct Chunker {
   int Overlap = 0;   // 0 means 50 (or MaxWords/4 when MaxWords <= 50); negative means none
 
   // The windows in text order. Throws Error when the overlap is not below the
-  // maximum ("chunker: overlap (%d) must be less than max_words (%d)") or when
+  // maximum ("chunker: overlap (<n>) must be less than max_words (<n>)") or when
   // MaxWords is negative.
   std::vector<TextChunk> ChunkText(std::string_view text) const;
 };

@@ -1,53 +1,23 @@
 #include "internal/security/log_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 
-#include "internal/pii/entity.h"
+#include "internal/base/files.h"
 #include "internal/security/logs.h"
 
 namespace ordavix::security {
 
 namespace detail {
 
-namespace {
-
-// mkdir -p with mode 0700 for every folder it creates; existing folders are
-// left as they are.
-bool makeFolders(const std::string& dir) {
-  if (dir.empty()) return true;
-  std::string partial;
-  partial.reserve(dir.size());
-  for (std::size_t i = 0; i <= dir.size(); ++i) {
-    if (i < dir.size() && dir[i] != '/') {
-      partial.push_back(dir[i]);
-      continue;
-    }
-    if (!partial.empty() && partial != "/" && ::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-      return false;
-    }
-    if (i < dir.size()) partial.push_back('/');
-  }
-  struct stat st{};
-  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string folderOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-}  // namespace
-
 bool appendLine(std::mutex& lock, const std::string& path, std::string_view line) noexcept {
   try {
     std::lock_guard<std::mutex> hold(lock);
-    if (!makeFolders(folderOf(path))) return false;
+    makeFolders(folderOf(path), 0700);  // throws when it cannot: no line then
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     // One write call per line; a short write is not retried so that a
@@ -66,7 +36,7 @@ bool appendLine(std::mutex& lock, const std::string& path, std::string_view line
 std::string perUserFile(std::string_view name) {
   std::string home;
   try {
-    home = pii::homeDir();
+    home = homeDir();
   } catch (...) {
     home.clear();
   }

@@ -7,27 +7,6 @@
 
 namespace ordavix::lexwire {
 
-char32_t DecodeValid(std::string_view s, size_t i, size_t* len) {
-  auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) {
-    *len = 1;
-    return b;
-  }
-  if (b < 0xE0) {
-    *len = 2;
-    return (char32_t(b & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
-  }
-  if (b < 0xF0) {
-    *len = 3;
-    return (char32_t(b & 0x0F) << 12) | (char32_t(static_cast<unsigned char>(s[i + 1]) & 0x3F) << 6) |
-           (static_cast<unsigned char>(s[i + 2]) & 0x3F);
-  }
-  *len = 4;
-  return (char32_t(b & 0x07) << 18) | (char32_t(static_cast<unsigned char>(s[i + 1]) & 0x3F) << 12) |
-         (char32_t(static_cast<unsigned char>(s[i + 2]) & 0x3F) << 6) |
-         (static_cast<unsigned char>(s[i + 3]) & 0x3F);
-}
-
 NormalizedString NormalizedString::FromCaller(std::string_view caller, size_t base) {
   NormalizedString n;
   n.normalized_.reserve(caller.size());
@@ -61,8 +40,7 @@ void NormalizedString::TransformRange(size_t start, size_t end, const std::vecto
   size_t next = 0;  // next unread input character, relative to start
   auto takeChar = [&]() -> size_t {
     if (next >= old.size()) return 0;
-    size_t len;
-    DecodeValid(old, next, &len);
+    const size_t len = unicode::DecodeAt(old, next).len;
     next += len;
     return len;
   };
@@ -145,15 +123,16 @@ void NormalizedString::Replace(const std::vector<Piece>& pieces, std::string_vie
 
 void NormalizedString::Prepend(std::string_view s) {
   if (normalized_.empty()) return;
-  size_t firstLen;
-  char32_t first = DecodeValid(normalized_, 0, &firstLen);
+  const unicode::Decoded firstChar = unicode::DecodeAt(normalized_, 0);
+  const size_t firstLen = firstChar.len;
+  const char32_t first = firstChar.cp;
   std::vector<Change> dest;
   bool head = true;
   for (size_t i = 0; i < s.size();) {
-    size_t len;
-    dest.push_back({DecodeValid(s, i, &len), head ? 0 : 1});
+    const unicode::Decoded decoded = unicode::DecodeAt(s, i);
+    dest.push_back({decoded.cp, head ? 0 : 1});
     head = false;
-    i += len;
+    i += decoded.len;
   }
   dest.push_back({first, 1});
   TransformRange(0, firstLen, dest, 0);

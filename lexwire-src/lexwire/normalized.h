@@ -85,7 +85,4 @@ enum class SplitBehavior { Removed, Isolated, MergedWithPrevious, MergedWithNext
 // The pieces to keep (in text order) after applying `behavior` to `pieces`.
 std::vector<Range> SplitRanges(const std::vector<Piece>& pieces, SplitBehavior behavior);
 
-// Decodes the valid UTF-8 character at `i` of an internal string.
-char32_t DecodeValid(std::string_view s, size_t i, size_t* len);
-
 }  // namespace ordavix::lexwire

@@ -31,9 +31,9 @@ class Strip final : public Normalizer {
     std::vector<char32_t> chars;
     chars.reserve(t.size());
     for (size_t i = 0; i < t.size();) {
-      size_t len;
-      chars.push_back(DecodeValid(t, i, &len));
-      i += len;
+      const unicode::Decoded decoded = unicode::DecodeAt(t, i);
+      chars.push_back(decoded.cp);
+      i += decoded.len;
     }
     size_t lead = 0, trail = 0;
     if (left_)
@@ -80,8 +80,9 @@ class Lowercase final : public Normalizer {
     changes.reserve(t.size());
     bool modified = false;
     for (size_t i = 0; i < t.size();) {
-      size_t len;
-      char32_t c = DecodeValid(t, i, &len);
+      const unicode::Decoded decoded = unicode::DecodeAt(t, i);
+      const size_t len = decoded.len;
+      const char32_t c = decoded.cp;
       i += len;
       if (c == 0x130) {
         changes.push_back({U'i', 0});

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "internal/base/error.h"
+#include "internal/base/unicode.h"
 
 namespace ordavix::lexwire {
 
@@ -112,8 +113,7 @@ std::vector<Piece> Pattern::findRegex(std::string_view s) const {
     auto me = static_cast<size_t>(region.r->end[0]);
     if (ms == me && haveLast && lastMatchEnd == me) {
       if (searchFrom >= s.size()) break;
-      size_t len;
-      DecodeValid(s, searchFrom, &len);
+      const size_t len = unicode::DecodeAt(s, searchFrom).len;
       searchFrom += len;
       continue;
     }
@@ -148,8 +148,9 @@ std::vector<Piece> Pattern::findChar(std::string_view s) const {
   std::vector<Piece> pieces;
   size_t last = 0;
   for (size_t i = 0; i < s.size();) {
-    size_t len;
-    char32_t c = DecodeValid(s, i, &len);
+    const unicode::Decoded decoded = unicode::DecodeAt(s, i);
+    const size_t len = decoded.len;
+    const char32_t c = decoded.cp;
     if (test_(c)) {
       if (last < i) pieces.push_back({{last, i}, false});
       pieces.push_back({{i, i + len}, true});

@@ -51,8 +51,9 @@ class Whitespace final : public PreTokenizer {
       const std::string& t = n.get();
       int last = 0;  // 0 space, 1 word, 2 other
       for (size_t i = 0; i < t.size();) {
-        size_t len;
-        char32_t c = DecodeValid(t, i, &len);
+        const unicode::Decoded decoded = unicode::DecodeAt(t, i);
+        const size_t len = decoded.len;
+        const char32_t c = decoded.cp;
         int cls = IsSpace(c) ? 0 : IsWordChar(c) ? 1 : 2;
         if (cls != 0 && cls == last) {
           runs.back().end = i + len;

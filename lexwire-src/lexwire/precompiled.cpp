@@ -70,8 +70,9 @@ class Precompiled final : public Normalizer {
         replace(changes, grapheme, norm);
       } else {
         for (size_t i = 0; i < grapheme.size();) {
-          size_t len;
-          char32_t c = DecodeValid(grapheme, i, &len);
+          const unicode::Decoded decoded = unicode::DecodeAt(grapheme, i);
+          const size_t len = decoded.len;
+          const char32_t c = decoded.cp;
           std::string_view part = grapheme.substr(i, len);
           if (lookup(part, &norm)) {
             modified = true;
@@ -121,8 +122,7 @@ class Precompiled final : public Normalizer {
   static void replace(std::vector<Change>& changes, std::string_view oldPart, std::string_view newPart) {
     int oldCount = 0, newCount = 0;
     for (size_t i = 0; i < oldPart.size();) {
-      size_t len;
-      DecodeValid(oldPart, i, &len);
+      const size_t len = unicode::DecodeAt(oldPart, i).len;
       i += len;
       ++oldCount;
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "internal/base/unicode.h"
 #include "lexwire-src/lexwire/normalizers.h"
 
 namespace ordavix::lexwire {
@@ -36,8 +37,9 @@ class UnicodeNormalizer final : public Normalizer {
     out.reserve(t.size());
     bool ascii = true;
     for (size_t i = 0; i < t.size();) {
-      size_t len;
-      char32_t c = DecodeValid(t, i, &len);
+      const unicode::Decoded decoded = unicode::DecodeAt(t, i);
+      const size_t len = decoded.len;
+      const char32_t c = decoded.cp;
       i += len;
       if (c < 0x80) {
         out.push_back({c, 0});

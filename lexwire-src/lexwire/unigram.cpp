@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "internal/base/error.h"
+#include "internal/base/unicode.h"
 
 namespace ordavix::lexwire {
 namespace {
@@ -138,8 +139,6 @@ std::optional<uint32_t> Unigram::TokenToId(std::string_view piece) const {
   return static_cast<uint32_t>(value_[node]);
 }
 
-static size_t CharLen(unsigned char b) { return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
-
 std::vector<Token> Unigram::Tokenize(std::string_view text) const {
   std::vector<Token> tokens;
   size_t size = text.size();
@@ -153,7 +152,7 @@ std::vector<Token> Unigram::Tokenize(std::string_view text) const {
   best[0].startsAt = 0;
   for (size_t at = 0; at < size;) {
     double here = best[at].score;
-    size_t mblen = std::min(CharLen(static_cast<unsigned char>(text[at])), size - at);
+    size_t mblen = unicode::DecodeAt(text, at).len;
     bool single = false;
     prefixes(text, at, [&](size_t len, uint32_t id) {
       Node& target = best[at + len];

@@ -31,6 +31,49 @@ TEST(Unicode, DecodesBackwards) {
   EXPECT_EQ(DecodeBefore(bad, bad.size()).len, 1u);
 }
 
+// ASCII is answered inline, the rest by utf8proc: both must agree with the
+// UTF-8 rules at every length, forwards and backwards.
+TEST(Unicode, DecodesEveryLengthTheSameBothWays) {
+  const struct {
+    std::string bytes;
+    char32_t cp;
+    std::size_t len;
+    bool valid;
+  } cases[] = {
+      {"a", U'a', 1, true},
+      {"\x7F", 0x7F, 1, true},
+      {"\xC3\xA4", U'ä', 2, true},
+      {"\xE2\x82\xAC", U'€', 3, true},
+      {"\xF0\x9F\x98\x80", 0x1F600, 4, true},
+      {"\xC0\xAF", kReplacement, 1, false},          // overlong
+      {"\xED\xA0\x80", kReplacement, 1, false},      // a surrogate
+      {"\xF4\x90\x80\x80", kReplacement, 1, false},  // past U+10FFFF
+      {"\x80", kReplacement, 1, false},              // a lone continuation byte
+  };
+  for (const auto& c : cases) {
+    const Decoded d = DecodeAt(c.bytes, 0);
+    EXPECT_EQ(d.cp, c.cp) << c.bytes;
+    EXPECT_EQ(d.len, c.len) << c.bytes;
+    EXPECT_EQ(d.valid, c.valid) << c.bytes;
+    const std::string after = "x" + c.bytes;
+    const Decoded back = DecodeBefore(after, after.size());
+    EXPECT_EQ(back.valid, c.valid) << c.bytes;
+    if (c.valid) EXPECT_EQ(back.cp, c.cp) << c.bytes;
+    EXPECT_EQ(back.len, c.len) << c.bytes;
+  }
+  // An ASCII byte after a lead byte is a character of its own.
+  EXPECT_EQ(DecodeBefore("\xC3"
+                         "a",
+                         2)
+                .cp,
+            U'a');
+  EXPECT_EQ(DecodeAt("\xC3"
+                     "a",
+                     0)
+                .len,
+            1u);
+}
+
 TEST(Unicode, Categories) {
   EXPECT_TRUE(IsUpper(U'Ä'));
   EXPECT_TRUE(IsLower(U'ß'));

@@ -35,15 +35,15 @@ def key(text):
     return sum(i * (r + 1) ** 2 for r, i in enumerate(ids))
 
 
-def generate(kind, out, spec, config=None):
-    spec_path = out + ".spec.json"
-    with open(spec_path, "w", encoding="utf-8") as f:
-        json.dump(spec, f)
-    argv = ["/usr/bin/python3", GENERATOR, kind, out, "--spec", spec_path]
+def generate(kind, out, model_rules, config=None):
+    rules_path = out + ".rules.json"
+    with open(rules_path, "w", encoding="utf-8") as f:
+        json.dump(model_rules, f)
+    argv = ["/usr/bin/python3", GENERATOR, kind, out, "--rules", rules_path]
     if config:
         argv += ["--config", config]
     subprocess.run(argv, check=True, capture_output=True)
-    os.remove(spec_path)
+    os.remove(rules_path)
 
 
 class ModelFolder:

@@ -79,8 +79,8 @@ TEST(DocxFixtures, PicturesOfTheLetter) {
 }
 
 TEST(DocxFixtures, ExtractTextReadsDocxByExtensionInAnyCase) {
-  testing::TempFolder dir;
-  std::string upper = dir.path("LETTER.DOCX");
+  testing::TempDir dir;
+  std::string upper = dir.file("LETTER.DOCX");
   std::filesystem::copy_file(FixturePath("lo-letter.docx"), upper);
   EXPECT_EQ(ExtractText(upper), extractDOCX(FixturePath("lo-letter.docx")));
 }

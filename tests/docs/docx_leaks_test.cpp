@@ -154,11 +154,11 @@ TEST(DocxLeaks, RedactedAndPseudonymisedCopiesHoldNoIdentifier) {
   EXPECT_EQ(pseudo.Warnings, kExpectedWarnings);
   EXPECT_EQ(readFileBytes(src), before);
 
-  for (const std::string out : {dir.file("redacted.docx"), dir.file("pseudo.docx")}) {
+  for (const std::string& out : {dir.file("redacted.docx"), dir.file("pseudo.docx")}) {
     EXPECT_EQ(leaksIn(out), std::vector<std::string>{}) << out;
     for (auto& [name, data] : readPackage(out)) {
       if (name.ends_with(".xml") || name.ends_with(".rels")) {
-        EXPECT_EQ(errorOf([&] { parseDocumentXML(data); }), "(no error)") << name;
+        EXPECT_EQ(ErrorOf([&] { parseDocumentXML(data); }), "") << name;
       }
     }
     std::string doc = partOf(out, "word/document.xml");
@@ -298,7 +298,7 @@ TEST(DocxLeaks, AmbiguousPackagesAreRefusedWithoutOutput) {
     }
     const std::string before = readFileBytes(dir.file("in.docx"));
     for (auto& [step, rewrite] : rewriters) {
-      std::string err = errorOf(rewrite);
+      std::string err = ErrorOf(rewrite);
       std::string expected = step + ": " + c.error;
       EXPECT_EQ(err.substr(0, expected.size()), expected) << c.name << ": " << err;
       EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.docx"}) << c.name;

@@ -8,60 +8,34 @@
 #include "internal/docs/docx_text.h"
 #include "internal/docs/package_limits.h"
 #include "internal/docs/zip_reader.h"
+#include "tests/docs/package_limit_cases.h"
 #include "tests/docs/zip_builder.h"
 
 namespace ordavix::docs {
 namespace {
 
 using testing::ErrorOf;
-using testing::TempFolder;
+using testing::TempDir;
 using testing::WriteZip;
 using testing::ZipItem;
 
-const std::string kBody = "<w:document><w:body><w:p><w:r><w:t>Hallo</w:t></w:r></w:p></w:body></w:document>";
+const std::string kBody = rewrite_test::kLimitBody;
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
 TEST(PackageLimits, EntryCountDeclaredSizesAndTotal) {
-  TempFolder dir;
-  auto many = [](int n) {
-    std::vector<ZipItem> items{{"word/document.xml", kBody}};
-    for (int i = 1; i < n; ++i) items.push_back({"word/x" + std::to_string(i) + ".xml", ""});
-    return items;
-  };
-  auto declared = [](std::vector<std::uint64_t> sizes) {
-    std::vector<ZipItem> items{{"word/document.xml", kBody}};
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-      items.push_back({"word/media/big" + std::to_string(i) + ".bin", "x", sizes[i]});
-    }
-    return items;
-  };
-  struct Case {
-    const char* name;
-    std::vector<ZipItem> items;
-    std::string error;  // "" accepted
-  };
-  std::vector<Case> cases = {
-      {"1000 entries", many(1000), ""},
-      {"1001 entries", many(1001), "docx open: DOCX has 1001 entries, exceeds limit of 1000"},
-      {"entry at the limit", declared({104857600}), ""},
-      {"entry over the limit", declared({104857601}),
-       "docx open: entry \"word/media/big0.bin\" declares 104857601 bytes uncompressed, exceeds 104857600 byte per-entry limit"},
-      // the body's own bytes count too: five full entries and the body pass 500 MiB
-      {"total at the limit", declared({104857600, 104857600, 104857600, 104857600, 104857600 - kBody.size()}), ""},
-      {"total over the limit", declared({104857600, 104857600, 104857600, 104857600, 104857601 - kBody.size()}),
-       "docx open: DOCX declared uncompressed total exceeds 524288000 bytes"},
-      {"entry test before total test", declared({104857600, 104857600, 104857600, 104857600, 104857601}),
-       "docx open: entry \"word/media/big4.bin\" declares 104857601 bytes uncompressed, exceeds 104857600 byte per-entry limit"},
-  };
-  for (auto& c : cases) {
-    std::string path = dir.path(std::string(c.name) + ".docx");
-    WriteZip(path, c.items);
-    if (c.error.empty()) {
+  // Reading the text opens only the body part: entries that declare more than
+  // they hold are not read, so only the limits themselves refuse a package.
+  TempDir dir;
+  for (const auto& c : rewrite_test::packageLimitCases()) {
+    std::string path = dir.file(std::string(c.name) + ".docx");
+    rewrite_test::writePackage(path, c.entries);
+    if (c.cause.empty()) {
       EXPECT_EQ(extractDOCX(path), "Hallo\n") << c.name;
     } else {
-      EXPECT_EQ(ErrorOf([&] { extractDOCX(path); }), c.error) << c.name;
-      EXPECT_EQ(ErrorOf([&] { ExtractAncillaryTexts(path); }), c.error) << c.name;
-      EXPECT_EQ(ErrorOf([&] { ExtractDocxImages(path); }), c.error) << c.name;
+      std::string error = "docx open: " + c.cause;
+      EXPECT_EQ(ErrorOf([&] { extractDOCX(path); }), error) << c.name;
+      EXPECT_EQ(ErrorOf([&] { ExtractAncillaryTexts(path); }), error) << c.name;
+      EXPECT_EQ(ErrorOf([&] { ExtractDocxImages(path); }), error) << c.name;
     }
   }
 }
@@ -69,14 +43,14 @@ TEST(PackageLimits, EntryCountDeclaredSizesAndTotal) {
 TEST(PackageLimits, MessagesWithoutAStepForTheRewriter) {
   std::vector<ZipEntry> entries(1001);
   EXPECT_EQ(ErrorOf([&] { CheckPackageLimits(entries); }), "DOCX has 1001 entries, exceeds limit of 1000");
-  EXPECT_EQ(EntryReadLimitError("word/document.xml").message(),
+  EXPECT_EQ(EntryReadLimitError("word/document.xml", kMaxEntryUncompressed).message(),
             "entry \"word/document.xml\" exceeded 104857600 byte per-entry decompression limit");
-  EXPECT_TRUE(EntryReadLimitError("a").Is(kEntryTooLarge));
+  EXPECT_TRUE(EntryReadLimitError("a", kMaxEntryUncompressed).Is(kEntryTooLarge));
 }
 
 TEST(ZipEntryStreams, StopOneBytePastTheCap) {
-  TempFolder dir;
-  std::string path = dir.path("a.zip");
+  TempDir dir;
+  std::string path = dir.file("a.zip");
   WriteZip(path, {{"a.txt", std::string(20, 'a')}, {"b.txt", std::string(10, 'b')}});
   ZipReader zip = ZipReader::Open(path);
   try {
@@ -90,7 +64,7 @@ TEST(ZipEntryStreams, StopOneBytePastTheCap) {
 }
 
 TEST(DocxParts, PartErrorsNameTheirStep) {
-  TempFolder dir;
+  TempDir dir;
   struct Case {
     const char* name;
     std::vector<ZipItem> items;
@@ -110,7 +84,7 @@ TEST(DocxParts, PartErrorsNameTheirStep) {
        false, "docx part word/header2.xml: docx xml: line 1, column 15: mismatched tag"},
   };
   for (auto& c : cases) {
-    std::string path = dir.path(std::string(c.name) + ".docx");
+    std::string path = dir.file(std::string(c.name) + ".docx");
     WriteZip(path, c.items);
     EXPECT_EQ(ErrorOf([&] { c.body ? (void)extractDOCX(path) : (void)ExtractAncillaryTexts(path); }), c.error)
         << c.name;
@@ -118,8 +92,8 @@ TEST(DocxParts, PartErrorsNameTheirStep) {
 }
 
 TEST(DocxParts, SidePartsByNameInDirectoryOrderWithoutBlankOnes) {
-  TempFolder dir;
-  std::string path = dir.path("side.docx");
+  TempDir dir;
+  std::string path = dir.file("side.docx");
   auto part = [](const std::string& text) { return "<w:x><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:x>"; };
   WriteZip(path, {{"word/document.xml", kBody},
                   {"word/footer2.xml", part("Fuß")},
@@ -168,15 +142,15 @@ TEST(DocxParts, PackagesAWordProcessorReadsDifferentlyAreRefused) {
        "docx: header part is custom/top.xml, not word/header*.xml"},
   };
   for (const auto& c : cases) {
-    TempFolder dir;
-    std::string path = dir.path("refused.docx");
+    TempDir dir;
+    std::string path = dir.file("refused.docx");
     WriteZip(path, c.items);
     EXPECT_EQ(ErrorOf([&] { extractDOCX(path); }), c.error) << c.name;
     EXPECT_EQ(ErrorOf([&] { ExtractAncillaryTexts(path); }), c.error) << c.name;
   }
   // Relationships that name the parts extraction reads pass.
-  TempFolder dir;
-  std::string path = dir.path("fine.docx");
+  TempDir dir;
+  std::string path = dir.file("fine.docx");
   WriteZip(path, {{"_rels/.rels", officeDocument + "/word/document.xml\"/></Relationships>"},
                   {"word/document.xml", kBody},
                   {"word/_rels/document.xml.rels", header + "header%31.xml\"/></Relationships>"},
@@ -185,8 +159,8 @@ TEST(DocxParts, PackagesAWordProcessorReadsDifferentlyAreRefused) {
 }
 
 TEST(DocxImages, FirstTwoHundredInNumericOrder) {
-  TempFolder dir;
-  std::string path = dir.path("many.docx");
+  TempDir dir;
+  std::string path = dir.file("many.docx");
   std::vector<ZipItem> items{{"word/document.xml", kBody}};
   std::vector<int> numbers(250);
   for (int i = 0; i < 250; ++i) numbers[static_cast<std::size_t>(i)] = i + 1;
@@ -200,8 +174,8 @@ TEST(DocxImages, FirstTwoHundredInNumericOrder) {
 }
 
 TEST(DocxImages, SizeLimitsTypesAndUnnumberedNames) {
-  TempFolder dir;
-  std::string path = dir.path("sizes.docx");
+  TempDir dir;
+  std::string path = dir.file("sizes.docx");
   const std::string eleven(11 * kMiB, '\0');
   WriteZip(path, {{"word/document.xml", kBody},
                   {"word/media/logo.gif", "gif"},
@@ -219,7 +193,7 @@ TEST(DocxImages, SizeLimitsTypesAndUnnumberedNames) {
   for (const auto& img : ExtractDocxImages(path)) names.push_back(img.Name);
   EXPECT_EQ(names, (std::vector<std::string>{"big4.bmp", "big5.bmp", "big6.bmp", "big7.bmp"}));
 
-  std::string small = dir.path("small.docx");
+  std::string small = dir.file("small.docx");
   WriteZip(small, {{"word/document.xml", kBody}, {"word/media/logo.gif", "gif"}, {"word/media/image10.JPG", "jpg"},
                    {"word/media/b.svg", "<svg/>"}, {"word/media/a.webp", "w"}, {"word/media/image10.jpeg", "j"}});
   std::vector<std::string> got;
@@ -230,10 +204,10 @@ TEST(DocxImages, SizeLimitsTypesAndUnnumberedNames) {
 }
 
 TEST(DocxImages, OnlyAnUnopenablePackageIsAnError) {
-  TempFolder dir;
-  EXPECT_EQ(ErrorOf([&] { ExtractDocxImages(dir.path("missing.docx")); }),
-            "docx open: open " + dir.path("missing.docx") + ": No such file or directory");
-  std::string path = dir.path("bad.docx");
+  TempDir dir;
+  EXPECT_EQ(ErrorOf([&] { ExtractDocxImages(dir.file("missing.docx")); }),
+            "docx open: open " + dir.file("missing.docx") + ": No such file or directory");
+  std::string path = dir.file("bad.docx");
   WriteZip(path, {{"word/media/image1.png", "a", std::nullopt, 12}, {"word/media/image2.png", "b"}});
   auto images = ExtractDocxImages(path);
   ASSERT_EQ(images.size(), 1u);

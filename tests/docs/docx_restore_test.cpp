@@ -4,6 +4,7 @@
 
 #include "internal/base/error.h"
 #include "internal/docs/same_path.h"
+#include "tests/docs/package_limit_cases.h"
 #include "tests/docs/rewrite_support.h"
 
 namespace ordavix::docs {
@@ -137,13 +138,26 @@ TEST(DepseudonymizeDOCX, RefusesItsSourceBeforeLookingAtTheMap) {
   EXPECT_EQ(readFileBytes(dir.file("in.docx")), before);
 }
 
+TEST(DepseudonymizeDOCX, PackageLimits) {
+  // The restore copies every entry: one that declares more than it holds is
+  // refused as truncated once the limits have let it through.
+  for (const auto& c : packageLimitCases()) {
+    ordavix::testing::TempDir dir;
+    writePackage(dir.file("in.docx"), c.entries);
+    std::ofstream(dir.file("out.docx")) << "previous output";
+    std::string shortEntry = firstShortEntry(c.entries);
+    std::string want = !c.cause.empty() ? "depseudonymize: " + c.cause
+                       : c.declaresMoreThanItHolds
+                           ? "depseudonymize: " + shortEntry + ": zip: truncated entry \"" + shortEntry + "\""
+                           : "";
+    EXPECT_EQ(ErrorOf([&] { DepseudonymizeDOCX(dir.file("in.docx"), dir.file("out.docx"), kMap); }), want)
+        << c.name;
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.docx", "out.docx"})) << c.name;
+    if (!want.empty()) EXPECT_EQ(readFileBytes(dir.file("out.docx")), "previous output") << c.name;
+  }
+}
+
 TEST(DepseudonymizeDOCX, ErrorsLeaveNoOutput) {
-  const uint64_t entryLimit = 104857600;
-  auto many = [](int n) {
-    std::vector<CraftedEntry> e;
-    for (int i = 0; i < n; ++i) e.push_back({"f" + std::to_string(i), "x", 0});
-    return e;
-  };
   struct Case {
     const char* name;
     std::vector<CraftedEntry> entries;  // empty: the source is not a zip file
@@ -152,22 +166,6 @@ TEST(DepseudonymizeDOCX, ErrorsLeaveNoOutput) {
   } cases[] = {
       {"empty map", {{"word/document.xml", "<w:document/>"}}, {}, "depseudonymize: empty pseudonym map"},
       {"not a zip file", {}, kMap, "depseudonymize: open src: zip: not a valid zip file"},
-      {"1001 entries", many(1001), kMap, "depseudonymize: DOCX has 1001 entries, exceeds limit of 1000"},
-      {"entry over the limit",
-       {{"word/media/a.bin", "x", 0, entryLimit + 1}},
-       kMap,
-       "depseudonymize: entry \"word/media/a.bin\" declares 104857601 bytes uncompressed, exceeds 104857600 "
-       "byte "
-       "per-entry limit"},
-      {"total over the limit",
-       {{"a", "x", 0, entryLimit},
-        {"b", "x", 0, entryLimit},
-        {"c", "x", 0, entryLimit},
-        {"d", "x", 0, entryLimit},
-        {"e", "x", 0, entryLimit},
-        {"f", "x", 0, 1}},
-       kMap,
-       "depseudonymize: DOCX declared uncompressed total exceeds 524288000 bytes"},
       {"scanner error",
        {{"word/footer1.xml", "<w:ftr><w:t>a</w:t><!-- open"}},
        kMap,
@@ -182,19 +180,19 @@ TEST(DepseudonymizeDOCX, ErrorsLeaveNoOutput) {
     }
     std::ofstream(dir.file("out.docx")) << "previous output";
     std::string before = readFileBytes(dir.file("in.docx"));
-    EXPECT_EQ(errorOf([&] { DepseudonymizeDOCX(dir.file("in.docx"), dir.file("out.docx"), c.map); }), c.error)
+    EXPECT_EQ(ErrorOf([&] { DepseudonymizeDOCX(dir.file("in.docx"), dir.file("out.docx"), c.map); }), c.error)
         << c.name;
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.docx", "out.docx"})) << c.name;
     EXPECT_EQ(readFileBytes(dir.file("out.docx")), "previous output") << c.name;
     EXPECT_EQ(readFileBytes(dir.file("in.docx")), before) << c.name;
   }
   ordavix::testing::TempDir dir;
-  EXPECT_EQ(errorOf([&] {
+  EXPECT_EQ(ErrorOf([&] {
               DepseudonymizeDOCX(dir.file("missing.docx"), dir.file("out.docx"), kMap);
             }).rfind("depseudonymize: open src: open ", 0),
             0u);
   writePackage(dir.file("in.docx"), {{"a", "b"}});
-  EXPECT_EQ(errorOf([&] {
+  EXPECT_EQ(ErrorOf([&] {
               DepseudonymizeDOCX(dir.file("in.docx"), dir.file("nofolder/out.docx"), kMap);
             }).rfind("depseudonymize: create temp: ", 0),
             0u);

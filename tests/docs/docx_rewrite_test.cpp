@@ -1,12 +1,17 @@
 #include "internal/docs/docx_rewrite.h"
 
 #include <gtest/gtest.h>
+#include <minizip/unzip.h>
+
+#include <map>
 
 #include "internal/base/error.h"
 #include "internal/docs/docx_text.h"
+#include "internal/docs/entry_copier.h"
 #include "internal/docs/same_path.h"
 #include "internal/docs/xml_attrs.h"
 #include "internal/pii/anonymize.h"
+#include "tests/docs/package_limit_cases.h"
 #include "tests/docs/rewrite_support.h"
 #include "tests/support/probe_runner.h"
 
@@ -208,6 +213,72 @@ TEST(DocxRewrite, PseudonymisesWithMarkersOverridesAndSweep) {
   EXPECT_EQ(extractDOCX(dir.file("out2.docx")), "Mrs X met [[PII_PERSON_002]].\nAnnual\n\n");
 }
 
+// The stored (compressed) bytes of each entry, with its method, by name.
+std::map<std::string, std::pair<int, std::string>> storedEntries(const std::string& path) {
+  std::map<std::string, std::pair<int, std::string>> out;
+  unzFile z = unzOpen64(path.c_str());
+  for (int rc = unzGoToFirstFile(z); rc == UNZ_OK; rc = unzGoToNextFile(z)) {
+    char name[256];
+    unz_file_info64 info{};
+    unzGetCurrentFileInfo64(z, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+    int method = 0, level = 0;
+    unzOpenCurrentFile2(z, &method, &level, 1);
+    std::string bytes(info.compressed_size, '\0');
+    unzReadCurrentFile(z, bytes.data(), static_cast<unsigned>(bytes.size()));
+    unzCloseCurrentFile(z);
+    out[name] = {method, bytes};
+  }
+  unzClose(z);
+  return out;
+}
+
+TEST(DocxRewrite, PartsLeftAsTheyWereKeepTheirStoredBytes) {
+  ordavix::testing::TempDir dir;
+  std::vector<CraftedEntry> entries = fullPackage();
+  // Compressed faster than the writer compresses: written again, its bytes would differ.
+  std::string styles = "<w:styles " + kW + ">";
+  for (int i = 0; i < 40; ++i) {
+    styles += "<w:style w:styleId=\"Style" + std::to_string(i) + "\"><w:name w:val=\"Style " +
+              std::to_string(i) + "\"/></w:style>";
+  }
+  entries.push_back({"word/styles.xml", styles + "</w:styles>", Z_DEFLATED, std::nullopt, 1});
+  writePackage(dir.file("in.docx"), entries);
+  std::string body = extractDOCX(dir.file("in.docx"));
+  RedactDOCXWithAncillaryEntities(dir.file("in.docx"), dir.file("out.docx"), {bodyEntity("Jane Doe", body)},
+                                  nullptr, {});
+  auto in = storedEntries(dir.file("in.docx"));
+  auto out = storedEntries(dir.file("out.docx"));
+  // A picture without metadata (stored) and a part without entity texts.
+  EXPECT_EQ(out.at("word/media/image1.png"), in.at("word/media/image1.png"));
+  EXPECT_EQ(out.at("word/media/image1.png").first, 0);
+  EXPECT_EQ(out.at("word/styles.xml"), in.at("word/styles.xml"));
+  EXPECT_NE(out.at("word/document.xml"), in.at("word/document.xml"));
+}
+
+// Body entities that overlap, or repeat, are applied as PickNonOverlapping
+// keeps them (the longest); ones that do not are applied all.
+TEST(DocxRewrite, OverlappingBodyEntitiesAsThePickKeepsThem) {
+  ordavix::testing::TempDir dir;
+  writePackage(dir.file("in.docx"), fullPackage());
+  std::string body = extractDOCX(dir.file("in.docx"));
+  const Entity jane = bodyEntity("Jane Doe", body), doe = bodyEntity("Doe", body),
+               ann = bodyEntity("Ann", body);
+  const Entity empty{"person", "", 3, 3, 1, "", ""}, negative{"person", "x", -2, 1, 1, "", ""};
+  struct Case {
+    std::vector<Entity> entities;
+    std::string text;
+  } cases[] = {
+      {{ann, jane}, "[REDACTED] met [REDACTED].\nAnnual\n\n"},
+      {{doe, jane, ann}, "[REDACTED] met [REDACTED].\nAnnual\n\n"},
+      {{ann, ann, doe}, "Jane [REDACTED] met [REDACTED].\nAnnual\n\n"},
+      {{empty, negative, doe}, "Jane [REDACTED] met Ann.\nAnnual\n\n"},
+  };
+  for (const Case& c : cases) {
+    RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), c.entities, nullptr);
+    EXPECT_EQ(extractDOCX(dir.file("out.docx")), c.text);
+  }
+}
+
 TEST(DocxRewrite, CleansEntryNames) {
   ordavix::testing::TempDir dir;
   writePackage(dir.file("in.docx"),
@@ -229,47 +300,20 @@ TEST(DocxRewrite, CleansEntryNames) {
 }
 
 TEST(DocxRewrite, PackageLimits) {
-  const uint64_t entryLimit = 104857600;
-  struct Case {
-    const char* name;
-    std::vector<CraftedEntry> entries;
-    std::string error;  // empty: accepted
-  };
-  auto many = [](int n) {
-    std::vector<CraftedEntry> e;
-    for (int i = 0; i < n; ++i) e.push_back({"f" + std::to_string(i), "x", 0});
-    return e;
-  };
-  auto declared = [](std::vector<uint64_t> sizes) {
-    std::vector<CraftedEntry> e;
-    for (std::size_t i = 0; i < sizes.size(); ++i) e.push_back({"d" + std::to_string(i), "x", 0, sizes[i]});
-    return e;
-  };
-  // The declared sizes at the limits pass the limits; their one-byte content
-  // then disagrees with them, which the copy refuses.
-  const std::string shortOfDeclared = "redact: d0: zip: truncated entry \"d0\"";
-  std::vector<Case> cases = {
-      {"1000 entries", many(1000), ""},
-      {"1001 entries", many(1001), "redact: DOCX has 1001 entries, exceeds limit of 1000"},
-      {"entry at the limit", declared({entryLimit}), shortOfDeclared},
-      {"entry over the limit", declared({1, entryLimit + 1}),
-       "redact: entry \"d1\" declares 104857601 bytes uncompressed, exceeds 104857600 byte per-entry limit"},
-      {"total at the limit", declared({entryLimit, entryLimit, entryLimit, entryLimit, entryLimit}),
-       shortOfDeclared},
-      {"total over the limit", declared({entryLimit, entryLimit, entryLimit, entryLimit, entryLimit, 1}),
-       "redact: DOCX declared uncompressed total exceeds 524288000 bytes"},
-  };
-  for (const auto& c : cases) {
+  // A full copy reads every entry: one that declares more than it holds is
+  // refused as truncated once the limits have let it through.
+  for (const auto& c : packageLimitCases()) {
     ordavix::testing::TempDir dir;
     writePackage(dir.file("in.docx"), c.entries);
     std::string err =
-        errorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); });
-    if (c.error.empty()) {
-      EXPECT_EQ(err, "(no error)") << c.name;
-    } else {
-      EXPECT_EQ(err, c.error) << c.name;
-      EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.docx"}) << c.name;
-    }
+        ErrorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); });
+    std::string shortEntry = firstShortEntry(c.entries);
+    std::string want = !c.cause.empty() ? "redact: " + c.cause
+                       : c.declaresMoreThanItHolds
+                           ? "redact: " + shortEntry + ": zip: truncated entry \"" + shortEntry + "\""
+                           : "";
+    EXPECT_EQ(err, want) << c.name;
+    if (!want.empty()) EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.docx"}) << c.name;
   }
 }
 
@@ -314,7 +358,7 @@ TEST(DocxRewrite, ContentLongerThanDeclaredFails) {
     zipCloseFileInZipRaw64(z, 10, 0);
     zipClose(z, nullptr);
     EXPECT_EQ(
-        errorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); }),
+        ErrorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); }),
         "redact: " + name + ": docx: entry " + cleaned + " inflates past its declared size");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.docx"});
   }
@@ -331,7 +375,7 @@ TEST(DocxRewrite, DamagedEntriesFailWithoutOutput) {
   zipClose(z, nullptr);
   std::ofstream(dir.file("out.docx")) << "previous output";
   EXPECT_EQ(
-      errorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); }),
+      ErrorOf([&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), {}, nullptr); }),
       "redact: word/media/x.bin: zip: checksum error");
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.docx", "out.docx"}));
   EXPECT_EQ(readFileBytes(dir.file("out.docx")), "previous output");
@@ -358,7 +402,7 @@ TEST(DocxRewrite, FailuresLeaveNoTemporaryFileAndKeepTheDestination) {
     ordavix::testing::TempDir dir;
     writePackage(dir.file("in.docx"), {{"word/document.xml", c.document}});
     std::ofstream(dir.file("out.docx")) << "previous output";
-    std::string err = errorOf(
+    std::string err = ErrorOf(
         [&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("out.docx"), c.entities, nullptr); });
     EXPECT_EQ(err.substr(0, c.error.size()), c.error) << c.name;
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.docx", "out.docx"})) << c.name;
@@ -368,16 +412,16 @@ TEST(DocxRewrite, FailuresLeaveNoTemporaryFileAndKeepTheDestination) {
 
 TEST(DocxRewrite, OpenAndCreateErrors) {
   ordavix::testing::TempDir dir;
-  EXPECT_EQ(errorOf([&] {
+  EXPECT_EQ(ErrorOf([&] {
               RedactDOCXWithReplacement(dir.file("missing.docx"), dir.file("out.docx"), {}, nullptr);
             }).rfind("redact: open src: ", 0),
             0u);
   std::ofstream(dir.file("not.docx")) << "not a zip";
   EXPECT_EQ(
-      errorOf([&] { RedactDOCXWithReplacement(dir.file("not.docx"), dir.file("out.docx"), {}, nullptr); }),
+      ErrorOf([&] { RedactDOCXWithReplacement(dir.file("not.docx"), dir.file("out.docx"), {}, nullptr); }),
       "redact: open src: zip: not a valid zip file");
   writePackage(dir.file("in.docx"), {{"a", "b"}});
-  std::string err = errorOf(
+  std::string err = ErrorOf(
       [&] { RedactDOCXWithReplacement(dir.file("in.docx"), dir.file("nofolder/out.docx"), {}, nullptr); });
   EXPECT_EQ(err.rfind("redact: create temp: ", 0), 0u) << err;
   EXPECT_NE(err.find("no such file or directory"), std::string::npos) << err;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "internal/base/error.h"
+#include "tests/docs/package_limit_cases.h"
 #include "tests/docs/rewrite_support.h"
 
 namespace ordavix::docs {
@@ -176,29 +177,31 @@ void writeDamagedPackage(const std::string& path) {
   zipClose(z, nullptr);
 }
 
+TEST(UnderlineTermsInDOCX, PackageLimits) {
+  // Underlining copies every entry: one that declares more than it holds is
+  // refused as truncated once the limits have let it through, with the
+  // reader's error as it is.
+  for (const auto& c : packageLimitCases()) {
+    ordavix::testing::TempDir dir;
+    writePackage(dir.file("doc.docx"), c.entries);
+    std::string before = readFileBytes(dir.file("doc.docx"));
+    std::string shortEntry = firstShortEntry(c.entries);
+    std::string want = !c.cause.empty()            ? "underline: " + c.cause
+                       : c.declaresMoreThanItHolds ? "zip: truncated entry \"" + shortEntry + "\""
+                                                   : "";
+    EXPECT_EQ(ErrorOf([&] { UnderlineTermsInDOCX(dir.file("doc.docx"), {"Hallo"}); }), want) << c.name;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"doc.docx"}) << c.name;
+    if (!want.empty()) EXPECT_EQ(readFileBytes(dir.file("doc.docx")), before) << c.name;
+  }
+}
+
 TEST(UnderlineTermsInDOCX, FailuresKeepTheFileAsItWas) {
-  const uint64_t entryLimit = 104857600;
-  std::vector<CraftedEntry> many;
-  for (int i = 0; i < 1001; ++i) many.push_back({"f" + std::to_string(i), "x", 0});
   struct Case {
     const char* name;
     std::vector<CraftedEntry> entries;  // empty: not a zip file
     std::string error;
   } cases[] = {
       {"not a zip file", {}, "underline: open: zip: not a valid zip file"},
-      {"1001 entries", many, "underline: DOCX has 1001 entries, exceeds limit of 1000"},
-      {"entry over the limit",
-       {{"word/media/a.bin", "x", 0, entryLimit + 1}},
-       "underline: entry \"word/media/a.bin\" declares 104857601 bytes uncompressed, exceeds 104857600 byte "
-       "per-entry limit"},
-      {"total over the limit",
-       {{"a", "x", 0, entryLimit},
-        {"b", "x", 0, entryLimit},
-        {"c", "x", 0, entryLimit},
-        {"d", "x", 0, entryLimit},
-        {"e", "x", 0, entryLimit},
-        {"f", "x", 0, 1}},
-       "underline: DOCX declared uncompressed total exceeds 524288000 bytes"},
       {"a damaged entry, its error as it is", {}, "zip: checksum error"},
   };
   for (const auto& c : cases) {
@@ -211,13 +214,13 @@ TEST(UnderlineTermsInDOCX, FailuresKeepTheFileAsItWas) {
       writePackage(dir.file("doc.docx"), c.entries);
     }
     std::string before = readFileBytes(dir.file("doc.docx"));
-    std::string err = errorOf([&] { UnderlineTermsInDOCX(dir.file("doc.docx"), {"x"}); });
+    std::string err = ErrorOf([&] { UnderlineTermsInDOCX(dir.file("doc.docx"), {"x"}); });
     EXPECT_EQ(err.substr(0, c.error.size()), c.error) << c.name << ": " << err;
     EXPECT_EQ(readFileBytes(dir.file("doc.docx")), before) << c.name;
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"doc.docx"}) << c.name;
   }
   ordavix::testing::TempDir dir;
-  EXPECT_EQ(errorOf([&] {
+  EXPECT_EQ(ErrorOf([&] {
               UnderlineTermsInDOCX(dir.file("missing.docx"), {"x"});
             }).rfind("underline: open: open ", 0),
             0u);

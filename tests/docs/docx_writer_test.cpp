@@ -99,7 +99,7 @@ TEST(EscapeXMLString, EscapesAndRepairs) {
   };
   for (const auto& c : cases) {
     XMLTextRepairs r;
-    EXPECT_EQ(escapeXMLString(c.in, &r), c.want) << c.in;
+    EXPECT_EQ(escapeXMLText(c.in, &r), c.want) << c.in;
     EXPECT_EQ(r.InvalidBytes, c.invalid) << c.in;
     EXPECT_EQ(r.DroppedCharacters, c.dropped) << c.in;
   }

@@ -15,6 +15,7 @@
 #include <map>
 #include <utility>
 
+#include "internal/base/temp_output.h"
 #include "internal/docs/document_xml.h"
 #include "internal/docs/docx_restore.h"
 #include "internal/docs/docx_rewrite.h"
@@ -22,7 +23,6 @@
 #include "internal/docs/docx_underline.h"
 #include "internal/docs/docx_writer.h"
 #include "internal/docs/pdf_writer.h"
-#include "internal/docs/temp_output.h"
 #include "tests/docs/zip_builder.h"
 
 namespace ordavix::docs {
@@ -30,7 +30,7 @@ namespace {
 
 using testing::ErrorOf;
 using testing::FixturePath;
-using testing::TempFolder;
+using testing::TempDir;
 
 const std::string kBody =
     "<w:document xmlns:w=\"w\"><w:body><w:p><w:r><w:t>Hello Anna</w:t></w:r></w:p></w:body></w:document>";
@@ -39,13 +39,6 @@ void writeFileBytes(const std::string& path, const std::string& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
-}
-
-std::vector<std::string> namesIn(const std::string& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
 }
 
 TEST(HostileDocx, HugeTokensAreParsedInLinearTime) {
@@ -158,8 +151,8 @@ const PackageUse kUses[] = {
 };
 
 TEST(HostileDocx, EntriesSharingDataAreRefused) {
-  TempFolder dir;
-  std::string path = dir.path("shared.docx");
+  TempDir dir;
+  std::string path = dir.file("shared.docx");
   RawZip zip;
   zip.add("word/document.xml", kBody, static_cast<std::uint32_t>(kBody.size()));
   std::size_t first = zip.add("word/media/a.png", std::string(1000, 'x'), 1000);
@@ -171,9 +164,9 @@ TEST(HostileDocx, EntriesSharingDataAreRefused) {
                                                      {"depseudonymize", "depseudonymize: open src: "},
                                                      {"underline", "underline: open: "}};
   for (const auto& use : kUses) {
-    EXPECT_EQ(ErrorOf([&] { use.run(path, dir.path("out.docx")); }), prefix.at(use.name) + cause) << use.name;
+    EXPECT_EQ(ErrorOf([&] { use.run(path, dir.file("out.docx")); }), prefix.at(use.name) + cause) << use.name;
   }
-  EXPECT_EQ(namesIn(dir.path("")), std::vector<std::string>{"shared.docx"});
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"shared.docx"});
 }
 
 TEST(HostileDocx, CopiesHoldEntriesToTheirDeclaredSize) {
@@ -187,8 +180,8 @@ TEST(HostileDocx, CopiesHoldEntriesToTheirDeclaredSize) {
       {"less than declared", 20, "zip: truncated entry \"word/media/blob.bin\""},
   };
   for (const auto& c : cases) {
-    TempFolder dir;
-    std::string path = dir.path("lying.docx");
+    TempDir dir;
+    std::string path = dir.file("lying.docx");
     RawZip zip;
     zip.add("word/document.xml", kBody, static_cast<std::uint32_t>(kBody.size()));
     zip.add("word/media/blob.bin", std::string(10, 'x'), c.declared);
@@ -198,13 +191,13 @@ TEST(HostileDocx, CopiesHoldEntriesToTheirDeclaredSize) {
       // The underliner returns an entry's error as it is.
       std::string step =
           std::string(use.name) == "underline" ? "" : std::string(use.name) + ": word/media/blob.bin: ";
-      EXPECT_EQ(ErrorOf([&] { use.run(path, dir.path("out.docx")); }), step + c.cause) << c.name << use.name;
-      EXPECT_EQ(namesIn(dir.path("")), std::vector<std::string>{"lying.docx"}) << c.name << use.name;
+      EXPECT_EQ(ErrorOf([&] { use.run(path, dir.file("out.docx")); }), step + c.cause) << c.name << use.name;
+      EXPECT_EQ(dir.entries(), std::vector<std::string>{"lying.docx"}) << c.name << use.name;
     }
   }
   // A body shorter than it declares is cut short for the reader too.
-  TempFolder dir;
-  std::string path = dir.path("short.docx");
+  TempDir dir;
+  std::string path = dir.file("short.docx");
   RawZip zip;
   zip.add("word/document.xml", kBody, static_cast<std::uint32_t>(kBody.size() + 5));
   zip.write(path);
@@ -231,15 +224,15 @@ const Writer kWriters[] = {
 
 TEST(Destinations, EverySpecialKindIsRefusedBeforeWriting) {
   for (const auto& w : kWriters) {
-    TempFolder dir;
-    std::string target = dir.path("target.txt");
+    TempDir dir;
+    std::string target = dir.file("target.txt");
     writeFileBytes(target, "keep");
-    std::filesystem::create_directory(dir.path("folder"));
-    std::filesystem::create_symlink(target, dir.path("link"));
-    ASSERT_EQ(mkfifo(dir.path("fifo").c_str(), 0600), 0);
-    const std::pair<std::string, const char*> cases[] = {{dir.path("folder"), "a directory"},
-                                                         {dir.path("link"), "a symbolic link"},
-                                                         {dir.path("fifo"), "a FIFO"},
+    std::filesystem::create_directory(dir.file("folder"));
+    std::filesystem::create_symlink(target, dir.file("link"));
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    const std::pair<std::string, const char*> cases[] = {{dir.file("folder"), "a directory"},
+                                                         {dir.file("link"), "a symbolic link"},
+                                                         {dir.file("fifo"), "a FIFO"},
                                                          {"/dev/null", "a device"}};
     std::string step = std::string(w.name).find(':') != std::string::npos ? w.name : "";
     for (const auto& [dst, kind] : cases) {
@@ -247,16 +240,15 @@ TEST(Destinations, EverySpecialKindIsRefusedBeforeWriting) {
                 step + "destination " + dst + " is " + kind + ", not a regular file")
           << w.name;
     }
-    EXPECT_EQ(namesIn(dir.path("")), (std::vector<std::string>{"fifo", "folder", "link", "target.txt"}))
-        << w.name;
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"fifo", "folder", "link", "target.txt"})) << w.name;
     EXPECT_EQ(testing::ReadFileBytes(target), "keep") << w.name;
   }
   // The underliner rewrites its file in place: a link to a package is refused too.
-  TempFolder dir;
-  std::filesystem::copy_file(FixturePath("lo-letter.docx"), dir.path("a.docx"));
-  std::filesystem::create_symlink(dir.path("a.docx"), dir.path("link.docx"));
-  EXPECT_EQ(ErrorOf([&] { UnderlineTermsInDOCX(dir.path("link.docx"), {"Anna"}); }),
-            "underline: destination " + dir.path("link.docx") + " is a symbolic link, not a regular file");
+  TempDir dir;
+  std::filesystem::copy_file(FixturePath("lo-letter.docx"), dir.file("a.docx"));
+  std::filesystem::create_symlink(dir.file("a.docx"), dir.file("link.docx"));
+  EXPECT_EQ(ErrorOf([&] { UnderlineTermsInDOCX(dir.file("link.docx"), {"Anna"}); }),
+            "underline: destination " + dir.file("link.docx") + " is a symbolic link, not a regular file");
 }
 
 // Runs fn in a child process; returns its wait status and what it wrote to
@@ -292,8 +284,8 @@ TEST(Destinations, AWriteThatFailsLeavesNothingAndSaysWhy) {
        }},
   };
   for (const auto& [start, write] : writers) {
-    TempFolder dir;
-    std::string dst = dir.path("out");
+    TempDir dir;
+    std::string dst = dir.file("out");
     auto [status, msg] = inChild([&, &write = write] {
       signal(SIGXFSZ, SIG_IGN);
       struct rlimit limit {
@@ -306,21 +298,21 @@ TEST(Destinations, AWriteThatFailsLeavesNothingAndSaysWhy) {
     EXPECT_EQ(msg.rfind(start, 0), 0u) << msg;
     EXPECT_NE(msg.find("file too large"), std::string::npos) << msg;
 
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path(""))) << msg;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << msg;
   }
 }
 
 TEST(Destinations, ASignalDuringAWriteRemovesTheTemporaryFile) {
   for (int sig : {SIGTERM, SIGINT}) {
-    TempFolder dir;
+    TempDir dir;
     auto [status, msg] = inChild([&] {
-      TempOutput out(dir.path("out.pdf"), ".ordavix-pdf-");
+      TempOutput out(dir.file("out.pdf"), ".ordavix-pdf-");
       out.write("%PDF-", "write pdf");
       raise(sig);  // as if the user stopped the program now
       return std::string("still running");
     });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << msg;
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path(""))) << sig;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << sig;
   }
 }
 

@@ -18,14 +18,13 @@ namespace {
 
 using testing::ErrorOf;
 using testing::PdfBuilder;
-using testing::TempFolder;
+using testing::TempDir;
 
 const std::string kFont = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
 
 // A one-page PDF with this content; its resources name the font /F1 and,
 // when given, the form /X.
-std::string onePage(TempFolder& dir, const std::string& content,
-                    const std::optional<std::string>& form = {}) {
+std::string onePage(TempDir& dir, const std::string& content, const std::optional<std::string>& form = {}) {
   PdfBuilder pdf;
   int font = pdf.add(kFont);
   std::string xobjects;
@@ -35,7 +34,7 @@ std::string onePage(TempFolder& dir, const std::string& content,
   }
   int c = pdf.add(PdfBuilder::Stream(content));
   pdf.onePage("<< /Font << /F1 " + PdfBuilder::Ref(font) + " >>" + xobjects + " >>", c);
-  std::string path = dir.path("a.pdf");
+  std::string path = dir.file("a.pdf");
   pdf.write(path);
   return path;
 }
@@ -45,7 +44,7 @@ std::string pageFailure(const std::string& path, const std::string& why) {
 }
 
 TEST(PdfLimits, PageContentUpToItsLimit) {
-  TempFolder dir;
+  TempDir dir;
   std::string text = "BT /F1 1 Tf (ok) Tj ET ";
   std::string path = onePage(dir, text + std::string(kMaxPageContentBytes - text.size(), ' '));
   EXPECT_EQ(extractPDF(path), "\nok");
@@ -58,7 +57,7 @@ TEST(PdfLimits, DocumentContentUpToItsLimitThenStops) {
   // byte more stops the extraction at the sixth page.
   const std::uint64_t rest = kMaxDocumentContentBytes - 5 * kMaxPageContentBytes;
   for (std::uint64_t last : {rest, rest + 1}) {
-    TempFolder dir;
+    TempDir dir;
     PdfBuilder pdf;
     int full = pdf.add(PdfBuilder::Stream(std::string(kMaxPageContentBytes, ' ')));
     int tail = pdf.add(PdfBuilder::Stream(std::string(last, ' ')));
@@ -68,7 +67,7 @@ TEST(PdfLimits, DocumentContentUpToItsLimitThenStops) {
           pdf.add("<< /Type /Page /Parent 2 0 R /Contents " + PdfBuilder::Ref(i < 5 ? full : tail) + " >>"));
     }
     pdf.pages(pages);
-    std::string path = dir.path("a.pdf");
+    std::string path = dir.file("a.pdf");
     pdf.write(path);
     if (last == rest) {
       EXPECT_EQ(extractPDF(path), "\n\n\n\n\n");
@@ -91,7 +90,7 @@ TEST(PdfLimits, FormsAreDecodedOnceAndEveryDrawCounts) {
       {"a larger form counts its size", "BT /F1 1 Tf (form) Tj ET" + std::string(100, ' '), 10},
   };
   for (const auto& c : cases) {
-    TempFolder dir;
+    TempDir dir;
     std::string content;
     for (int i = 0; i < c.draws; ++i) content += "/X Do\n";
     std::string path = onePage(dir, content, c.form);
@@ -104,7 +103,7 @@ TEST(PdfLimits, FormsAreDecodedOnceAndEveryDrawCounts) {
     EXPECT_EQ(stats.ObjectsAdded, 0u) << c.name;
   }
   // A form of 64 KiB drawn 1600 times passes the page's budget.
-  TempFolder dir;
+  TempDir dir;
   std::string content;
   for (int i = 0; i < 1600; ++i) content += "/X Do ";
   std::string path = onePage(dir, content, std::string(65536, ' '));
@@ -132,7 +131,7 @@ std::string cmapOf(std::size_t entries) {
 
 // One page using one font per map, each map given by its entry count; the
 // first map is shared by `sharing` fonts.
-std::string mapsPdf(TempFolder& dir, const std::vector<std::size_t>& maps, int sharing = 1) {
+std::string mapsPdf(TempDir& dir, const std::vector<std::size_t>& maps, int sharing = 1) {
   PdfBuilder pdf;
   std::string fonts, content = "BT ";
   int n = 0;
@@ -147,13 +146,13 @@ std::string mapsPdf(TempFolder& dir, const std::vector<std::size_t>& maps, int s
   }
   int c = pdf.add(PdfBuilder::Stream(content + "ET"));
   pdf.onePage("<< /Font << " + fonts + ">> >>", c);
-  std::string path = dir.path("maps.pdf");
+  std::string path = dir.file("maps.pdf");
   pdf.write(path);
   return path;
 }
 
 TEST(PdfLimits, OneToUnicodeMapPerStreamForTheWholeDocument) {
-  TempFolder dir;
+  TempDir dir;
   std::string path = mapsPdf(dir, {50}, 300);
   PdfReadStats stats;
   auto pages = extractPDFPages(path, &stats);
@@ -164,7 +163,7 @@ TEST(PdfLimits, OneToUnicodeMapPerStreamForTheWholeDocument) {
 }
 
 TEST(PdfLimits, ToUnicodeEntriesPerMapAndPerDocument) {
-  TempFolder dir;
+  TempDir dir;
   std::string path = mapsPdf(dir, {kMaxToUnicodeEntries});
   EXPECT_EQ(extractPDF(path), "\nA");
   path = mapsPdf(dir, {kMaxToUnicodeEntries + 1});
@@ -203,7 +202,7 @@ TEST(PdfLimits, OperandsAndNesting) {
        "content nests arrays and dictionaries deeper than 256 levels"},
   };
   for (const auto& c : cases) {
-    TempFolder dir;
+    TempDir dir;
     std::string path = onePage(dir, c.content);
     if (c.error.empty()) {
       EXPECT_EQ(extractPDF(path), "\nx") << c.name;
@@ -215,14 +214,14 @@ TEST(PdfLimits, OperandsAndNesting) {
 
 TEST(PdfLimits, PageReferencesAreCountedNotDistinctPages) {
   for (std::size_t refs : {kMaxPageReferences, kMaxPageReferences + 1}) {
-    TempFolder dir;
+    TempDir dir;
     PdfBuilder pdf;
     int font = pdf.add(kFont);
     int c = pdf.add(PdfBuilder::Stream("BT /F1 1 Tf (p) Tj ET"));
     int page = pdf.add("<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 " + PdfBuilder::Ref(font) +
                        " >> >> /Contents " + PdfBuilder::Ref(c) + " >>");
     pdf.pages(std::vector<int>(refs, page));
-    std::string path = dir.path("a.pdf");
+    std::string path = dir.file("a.pdf");
     pdf.write(path);
     if (refs == kMaxPageReferences) {
       EXPECT_EQ(ExtractPDFPages(path).size(), refs);
@@ -232,7 +231,7 @@ TEST(PdfLimits, PageReferencesAreCountedNotDistinctPages) {
     }
   }
   // A tree whose nodes are shared: ten references per level, eight levels.
-  TempFolder dir;
+  TempDir dir;
   PdfBuilder pdf;
   int leaf = pdf.add("<< /Type /Page >>");
   int node = leaf;
@@ -242,19 +241,19 @@ TEST(PdfLimits, PageReferencesAreCountedNotDistinctPages) {
     node = pdf.add("<< /Type /Pages /Kids [" + kids + "] >>");
   }
   pdf.pages({node});
-  std::string path = dir.path("dag.pdf");
+  std::string path = dir.file("dag.pdf");
   pdf.write(path);
   EXPECT_EQ(ErrorOf([&] { extractPDF(path); }),
             "pdf " + path + ": page tree has more than 100000 page references");
 }
 
 TEST(PdfLimits, OnlyRegularFilesAreRead) {
-  TempFolder dir;
-  std::string fifo = dir.path("fifo.pdf");
+  TempDir dir;
+  std::string fifo = dir.file("fifo.pdf");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::string device = dir.path("device.pdf");
+  std::string device = dir.file("device.pdf");
   std::filesystem::create_symlink("/dev/zero", device);
-  std::string folder = dir.path("folder.pdf");
+  std::string folder = dir.file("folder.pdf");
   std::filesystem::create_directory(folder);
   const std::pair<std::string, const char*> cases[] = {
       {fifo, "a FIFO"}, {device, "a device"}, {folder, "a directory"}};

@@ -120,8 +120,8 @@ TEST(ExtractText, ChoosesByExtensionAlone) {
     }
   }
   // Content is never sniffed: a PDF named .docx is read as a package.
-  testing::TempFolder dir;
-  std::string disguised = dir.path("really-a.docx");
+  testing::TempDir dir;
+  std::string disguised = dir.file("really-a.docx");
   std::filesystem::copy_file(FixturePath("lo-pages-blank.pdf"), disguised);
   EXPECT_EQ(ErrorOf([&] { ExtractText(disguised); }), "docx open: zip: not a valid zip file");
 }
@@ -205,14 +205,14 @@ std::string onePagePdf(const std::string& content, const std::string& form = "")
 }
 
 TEST(PdfErrors, ContentThatInflatesPastTheLimitFailsThePage) {
-  testing::TempFolder dir;
+  testing::TempDir dir;
   std::string repeatedForm;
   for (int i = 0; i < 1100; ++i) repeatedForm += "/X1 Do ";
   const std::pair<std::string, std::string> bombs[] = {
       {std::string(104857601, ' '), ""},           // one huge content stream
       {repeatedForm, std::string(100000, ' ')}};  // a 100 kB form drawn 1100 times
   for (const auto& [content, form] : bombs) {
-    std::string path = dir.path("bomb.pdf");
+    std::string path = dir.file("bomb.pdf");
     std::string pdf = onePagePdf(content, form);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(pdf.data(), 1, pdf.size(), f);
@@ -221,7 +221,7 @@ TEST(PdfErrors, ContentThatInflatesPastTheLimitFailsThePage) {
     EXPECT_EQ(ErrorOf([&] { extractPDF(path); }),
               "pdf " + path + ": could not extract 1 of 1 page(s): page 1: decoded content exceeds 104857600 bytes");
   }
-  std::string path = dir.path("form.pdf");
+  std::string path = dir.file("form.pdf");
   std::string pdf = onePagePdf("/X1 Do /X1 Do", "BT (x) Tj ET");
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(pdf.data(), 1, pdf.size(), f);

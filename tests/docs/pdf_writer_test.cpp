@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "internal/base/error.h"
+#include "internal/docs/windows1252.h"
 #include "tests/support/probe_runner.h"
 #include "tests/support/temp_dir.h"
 

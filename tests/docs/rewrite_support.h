@@ -19,6 +19,7 @@
 #include "internal/base/error.h"
 #include "internal/docs/package_limits.h"
 #include "internal/docs/zip_reader.h"
+#include "tests/support/error_of.h"
 #include "tests/support/temp_dir.h"
 
 namespace ordavix::docs::rewrite_test {
@@ -32,6 +33,7 @@ struct CraftedEntry {
   // When set, the directory declares this uncompressed size (the data is
   // written raw, stored), whatever the data holds.
   std::optional<uint64_t> declaredSize = std::nullopt;
+  int level = Z_DEFAULT_COMPRESSION;  // of a deflated entry
 };
 
 inline void writePackage(const std::string& path, const std::vector<CraftedEntry>& entries) {
@@ -43,7 +45,7 @@ inline void writePackage(const std::string& path, const std::vector<CraftedEntry
     bool raw = e.declaredSize.has_value();
     int method = raw ? 0 : e.method;
     zipOpenNewFileInZip2_64(z, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
-                            method ? Z_DEFAULT_COMPRESSION : 0, raw ? 1 : 0, 0);
+                            method ? e.level : 0, raw ? 1 : 0, 0);
     zipWriteInFileInZip(z, e.data.data(), static_cast<unsigned>(e.data.size()));
     if (raw) {
       uLong crc = crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()));
@@ -87,14 +89,6 @@ inline std::string wordDocument(const std::string& body) {
          kW + "><w:body>" + body + "</w:body></w:document>";
 }
 
-// The message of the Error that `f` throws, or "(no error)" when it throws none.
-inline std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "(no error)";
-}
+using ordavix::testing::ErrorOf;
 
 }  // namespace ordavix::docs::rewrite_test

@@ -8,11 +8,13 @@
 #include "internal/base/error.h"
 #include "internal/docs/docx_writer.h"
 #include "internal/docs/pdf_writer.h"
+#include "tests/support/error_of.h"
 #include "tests/support/temp_dir.h"
 
 namespace ordavix::docs {
 namespace {
 
+using testing::ErrorOf;
 using testing::TempDir;
 
 struct Writer {
@@ -23,16 +25,6 @@ struct Writer {
 
 class TextWriterFiles : public ::testing::TestWithParam<Writer> {};
 
-// The message of the Error that `f` throws, or "" when it throws none.
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "";
-}
-
 std::string contentOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -41,13 +33,13 @@ std::string contentOf(const std::string& path) {
 TEST_P(TextWriterFiles, FailuresLeaveNothingBehind) {
   const Writer& w = GetParam();
   TempDir dir;
-  std::string err = errorOf([&] { w.write(dir.file("missing/out"), "x"); });
+  std::string err = ErrorOf([&] { w.write(dir.file("missing/out"), "x"); });
   EXPECT_EQ(err.rfind("create temp: open " + dir.file("missing/."), 0), 0u) << err;
   EXPECT_NE(err.find(": no such file or directory"), std::string::npos) << err;
 
   // The destination is a folder: refused before anything is written.
   std::filesystem::create_directory(dir.file("taken"));
-  err = errorOf([&] { w.write(dir.file("taken"), "x"); });
+  err = ErrorOf([&] { w.write(dir.file("taken"), "x"); });
   EXPECT_EQ(err, "destination " + dir.file("taken") + " is a directory, not a regular file");
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"taken"}));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/docs/xml_escape.h"
+
 namespace ordavix::docs {
 namespace {
 
@@ -53,9 +55,7 @@ TEST(XmlContent, EscapingMakesAReplacementFitForXml) {
   // are, the part would no longer be XML and the document would not open.
   EXPECT_EQ(escapeXMLText("line\x0B" "break\x01"), "linebreak");
   EXPECT_EQ(escapeXMLText("M\xFCller & Co"), "M\xEF\xBF\xBDller &amp; Co");
-  std::string out = "<w:t>";
-  appendEscapedXMLText(out, "\x0C<x>");
-  EXPECT_EQ(out, "<w:t>&lt;x&gt;");
+  EXPECT_EQ(escapeXMLText("\x0C<x>"), "&lt;x&gt;");
 }
 
 }  // namespace

@@ -1,24 +1,24 @@
 // Test helper: writes small zip packages with minizip, including forged
 // declared sizes and compression methods, into a private temporary folder.
 //
-//   TempFolder dir;
-//   WriteZip(dir.path("a.docx"), {{"word/document.xml", "<w:p/>"}});
+//   TempDir dir;
+//   WriteZip(dir.file("a.docx"), {{"word/document.xml", "<w:p/>"}});
 #pragma once
 
 #include <minizip/zip.h>
 #include <zlib.h>
 
-#include "internal/base/error.h"
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "internal/base/error.h"
+#include "tests/support/error_of.h"
+#include "tests/support/temp_dir.h"
 
 namespace ordavix::docs::testing {
 
@@ -82,23 +82,6 @@ inline void WriteZip(const std::string& path, const std::vector<ZipItem>& items)
   std::fclose(f);
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ordavix-docs-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    dir_ = tmpl;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
- private:
-  std::filesystem::path dir_;
-};
-
 inline std::string FixturePath(const std::string& name) {
   const char* d = std::getenv("ORDAVIX_SOURCE_DIR");
 #ifdef ORDAVIX_SOURCE_DIR
@@ -107,16 +90,7 @@ inline std::string FixturePath(const std::string& name) {
   return std::string(d ? d : ".") + "/tests/fixtures/docs/" + name;
 }
 
-
-// Expects `call` to throw ordavix::Error and returns its message ("" when it did not throw).
-template <typename F>
-std::string ErrorOf(F&& call) {
-  try {
-    call();
-  } catch (const Error& e) {
-    return e.message();
-  }
-  return "";
-}
+using ordavix::testing::ErrorOf;
+using ordavix::testing::TempDir;
 
 }  // namespace ordavix::docs::testing

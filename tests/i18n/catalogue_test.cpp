@@ -76,7 +76,7 @@ TEST(I18nCatalogue, MembersAreTheFourLanguagesInOrder) {
 
 TEST(I18nCatalogue, EveryLanguageHoldsExactlyTheKnownKeys) {
   const std::set<std::string> want = expectations()["keys"].get<std::set<std::string>>();
-  ASSERT_EQ(want.size(), 823u);
+  ASSERT_EQ(want.size(), 824u);
   for (const auto& lang : kLanguages) {
     std::set<std::string> have;
     for (const auto& [key, text] : shipped().at(lang)) have.insert(key);

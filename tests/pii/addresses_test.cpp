@@ -8,9 +8,9 @@
 namespace ordavix::pii {
 namespace {
 
-using testing::at;
 using testing::described;
-using testing::expectSlicesMatch;
+using testing::entityAt;
+using testing::expectOffsetsRoundTrip;
 using Strings = std::vector<std::string>;
 
 struct Existing {
@@ -20,7 +20,7 @@ struct Existing {
 
 std::vector<Entity> place(const std::string& text, const std::vector<Existing>& existing) {
   std::vector<Entity> out;
-  for (const auto& x : existing) out.push_back(at(text, x.text, x.label));
+  for (const auto& x : existing) out.push_back(entityAt(text, x.label, x.text));
   return out;
 }
 
@@ -90,7 +90,7 @@ TEST(DetectAddresses, MergeWithExistingEntities) {
   for (const auto& c : cases) {
     MergeResult r = DetectAddresses(c.text, place(c.text, c.existing));
     EXPECT_EQ(described(r.Merged), c.want) << c.what;
-    expectSlicesMatch(c.text, r.Merged);
+    expectOffsetsRoundTrip(c.text, r.Merged);
   }
 }
 
@@ -99,11 +99,11 @@ TEST(DetectAddresses, NeverRemovesAProtectedEntity) {
   // street before it, found on its own, is added.
   const std::string text = "Via Roma 12 6900 Lugano";
   for (const char* label : {"date", "email", "credential", "registration number", "pin"}) {
-    MergeResult r = DetectAddresses(text, {at(text, "6900", label)});
+    MergeResult r = DetectAddresses(text, {entityAt(text, label, "6900")});
     EXPECT_EQ(described(r.Merged), (Strings{std::string(label) + "|6900", "address|Via Roma 12"})) << label;
   }
   // Unprotected, the same entity gives way to the address that covers it.
-  MergeResult r = DetectAddresses(text, {at(text, "6900", "location")});
+  MergeResult r = DetectAddresses(text, {entityAt(text, "location", "6900")});
   EXPECT_EQ(described(r.Merged), (Strings{"address|Via Roma 12", "address|6900 Lugano"}));
 }
 
@@ -149,17 +149,18 @@ TEST(ExpandAddressEntities, GrowsOverNeighbouringParts) {
       {"within 200 bytes", near, "Lugano", near},
   };
   for (const auto& c : cases) {
-    std::vector<Entity> in = {at(c.text, c.entity, "address"), at(c.text, c.entity, "location")};
+    std::vector<Entity> in = {entityAt(c.text, "address", c.entity), entityAt(c.text, "location", c.entity)};
     std::vector<Entity> out = ExpandAddressEntities(c.text, in);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].Text, c.want) << c.what;
     EXPECT_EQ(out[0].Label, "address");
     EXPECT_EQ(out[1], in[1]) << c.what;  // other labels pass through
-    expectSlicesMatch(c.text, out);
+    expectOffsetsRoundTrip(c.text, out);
   }
   // The label is compared lower-cased.
   const std::string text = "Via Roma 12, Lugano";
-  EXPECT_EQ(ExpandAddressEntities(text, {at(text, "Lugano", "Address")})[0].Text, "Via Roma 12, Lugano");
+  EXPECT_EQ(ExpandAddressEntities(text, {entityAt(text, "Address", "Lugano")})[0].Text,
+            "Via Roma 12, Lugano");
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/entities.h"
+
 namespace ordavix::pii {
 namespace {
+
+using ordavix::testing::expectOffsetsRoundTrip;
 
 // The entity over the n-th occurrence (from 0) of `part` in `text`.
 Entity At(std::string_view text, std::string_view part, std::string label = "person", int n = 0,
@@ -18,14 +22,6 @@ Entity At(std::string_view text, std::string_view part, std::string label = "per
                 score,
                 "",
                 ""};
-}
-
-// Every mark slices its own Text out of the new text.
-void ExpectMarksRoundTrip(const AnonymizeResult& r) {
-  for (const Entity& m : r.Marks) {
-    ASSERT_LE(m.End, static_cast<int64_t>(r.Text.size()));
-    EXPECT_EQ(r.Text.substr(m.Start, m.End - m.Start), m.Text);
-  }
 }
 
 TEST(Anonymize, PlaceholderAndMarks) {
@@ -51,7 +47,7 @@ TEST(Anonymize, ReplacementFunctionSeesLastEntityFirstOncePerEntity) {
   auto r = AnonymizeWithReplacementAndMarks(text, es, numbered);
   EXPECT_EQ(calls, (std::vector<std::string>{"Rome", "Ida", "Ugo", "Eva"}));
   EXPECT_EQ(r.Text, "[4] met [3] and [2] in [1].");
-  ExpectMarksRoundTrip(r);
+  expectOffsetsRoundTrip(r.Text, r.Marks);
   calls.clear();
   EXPECT_EQ(AnonymizeWith(text, es, numbered), "[4] met [3] and [2] in [1].");
 }
@@ -62,7 +58,7 @@ TEST(Anonymize, MarksFollowReplacementsOfEveryLength) {
   for (std::string repl : {"", "X", "a much longer replacement text"}) {
     auto r = AnonymizeWithReplacementAndMarks(text, es, [&](const Entity&) { return repl; });
     ASSERT_EQ(r.Marks.size(), 3u) << repl;
-    ExpectMarksRoundTrip(r);
+    expectOffsetsRoundTrip(r.Text, r.Marks);
     EXPECT_EQ(r.Text, repl + ", " + repl + ", " + repl + ".");
   }
 }
@@ -125,7 +121,7 @@ TEST(AnonymizeWithCustomPseudonyms, OverridesMarkersAndSweep) {
   EXPECT_EQ(r.Marks[2].Source, "sweep");
   EXPECT_EQ(r.Marks[2].Original, "ANNA ROSSI");
   EXPECT_EQ(r.Marks[2].Score, 0);
-  ExpectMarksRoundTrip(r);
+  expectOffsetsRoundTrip(r.Text, r.Marks);
   EXPECT_EQ(AnonymizeWithCustomPseudonyms(text, es, overrides), r.Text);
 }
 

@@ -7,9 +7,9 @@
 namespace ordavix::pii {
 namespace {
 
-using testing::at;
 using testing::described;
-using testing::expectSlicesMatch;
+using testing::entityAt;
+using testing::expectOffsetsRoundTrip;
 using Strings = std::vector<std::string>;
 
 TEST(DetectPINs, EachGroupWithItsLabel) {
@@ -48,7 +48,7 @@ TEST(DetectPINs, EachGroupWithItsLabel) {
   for (const auto& c : cases) {
     MergeResult r = DetectPINs(c.text, {});
     EXPECT_EQ(described(r.Merged), c.want) << c.text;
-    expectSlicesMatch(c.text, r.Merged);
+    expectOffsetsRoundTrip(c.text, r.Merged);
     for (const Entity& e : r.Merged) EXPECT_EQ(e.Score, 0.95) << c.text;
   }
 }
@@ -71,11 +71,12 @@ TEST(DetectPINs, PhoneNumbersStayOnTheirLine) {
 TEST(DetectPINs, ProtectedEntitiesStayAndShorterFindingsGiveWay) {
   const std::string text = "Kontakt Anna Meier PIN: 4321";
   for (const char* label : {"person", "date", "address", "email", "credential", "registration number", "pin"}) {
-    MergeResult r = DetectPINs(text, {at(text, "4321", label)});
+    MergeResult r = DetectPINs(text, {entityAt(text, label, "4321")});
     EXPECT_EQ(described(r.Merged), Strings{std::string(label) + "|4321"}) << label;
     EXPECT_TRUE(r.Added.empty()) << label;
   }
-  MergeResult r = DetectPINs(text, {at(text, "Anna Meier", "person"), at(text, "432", "organization")});
+  MergeResult r =
+      DetectPINs(text, {entityAt(text, "person", "Anna Meier"), entityAt(text, "organization", "432")});
   EXPECT_EQ(described(r.Merged), (Strings{"person|Anna Meier", "credential|4321"}));
   EXPECT_EQ(described(r.Added), Strings{"credential|4321"});
 }

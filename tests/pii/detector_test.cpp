@@ -1,6 +1,8 @@
 // The detection run on the real runtime with the fixture tokenizer and a
 // generated span model that scores "Anna Müller" as a person and "Zürich"
 // as a city.
+#include "internal/pii/detector.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,16 +11,17 @@
 #include <thread>
 
 #include "internal/base/error.h"
-#include "internal/pii/detector.h"
 #include "internal/pii/engine_errors.h"
 #include "internal/pii/ner2.h"
 #include "internal/pii/onnx_session.h"
 #include "internal/pii/rules/steps.h"
+#include "tests/support/entities.h"
 #include "tests/support/span_fixture.h"
 
 namespace ordavix::pii {
 namespace {
 
+using ordavix::testing::expectOffsetsRoundTrip;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsSupersetOf;
@@ -32,15 +35,6 @@ std::string filler(int words) {
   std::string s;
   for (int i = 0; i < words; ++i) s += (i % 7 == 6) ? "nel. " : "sole ";
   return s;
-}
-
-// Every entity's Text is exactly its bytes of the caller's text.
-void expectOffsetsExact(const std::vector<Entity>& found, std::string_view text) {
-  for (const Entity& e : found) {
-    ASSERT_LE(0, e.Start);
-    ASSERT_LE(e.End, static_cast<int64_t>(text.size()));
-    EXPECT_EQ(e.Text, text.substr(e.Start, e.End - e.Start));
-  }
 }
 
 class DetectorTest : public ::testing::Test {
@@ -117,7 +111,7 @@ TEST_F(DetectorTest, NoModelIsNotLoaded) {
 TEST_F(DetectorTest, ByteOrderMarkAndCrLfMapBackToTheCallersText) {
   const std::string text = "\xEF\xBB\xBF" "Anna\r\nMüller\r\nwohnt in Zürich\r\n";
   auto found = d->Detect(text);
-  expectOffsetsExact(found, text);
+  expectOffsetsRoundTrip(text, found);
   // The model's name spans the inner line break; the filter keeps its first line.
   EXPECT_EQ(found, (std::vector<Entity>{person("Anna", 3), city("Zürich", at(text, "Zürich"))}));
 }
@@ -126,7 +120,7 @@ TEST_F(DetectorTest, LoneCarriageReturnsKeepWordsApart) {
   // Old Mac line endings: the return separates the words like a line feed.
   const std::string text = "Anna\rM\u00fcller\rwohnt in Z\u00fcrich\r";
   auto found = d->Detect(text);
-  expectOffsetsExact(found, text);
+  expectOffsetsRoundTrip(text, found);
   // As with CR/LF: the model's name spans the line break, the filter keeps its first line.
   EXPECT_EQ(found, (std::vector<Entity>{person("Anna", 0), city("Z\u00fcrich", at(text, "Z\u00fcrich"))}));
 }
@@ -313,7 +307,7 @@ TEST_F(DetectorTest, CloseDuringARunFailsItAtTheNextWindow) {
 TEST_F(DetectorTest, ModelOnlyAndChunkResults) {
   const std::string text = "\xEF\xBB\xBF" "Anna Müller\r\nin Zürich";
   auto modelOnly = d->DetectModelOnly(text);
-  expectOffsetsExact(modelOnly, text);
+  expectOffsetsRoundTrip(text, modelOnly);
   EXPECT_EQ(modelOnly, (std::vector<Entity>{person("Anna Müller", 3), city("Zürich", at(text, "Zürich"))}));
   // Results computed elsewhere: merged and floored, offsets in the text given.
   auto out = d->DetectFromChunkResults("Anna Rossi", {{Entity{"person", "Anna", 0, 4, 0.44, "", ""}},

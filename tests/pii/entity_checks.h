@@ -1,5 +1,6 @@
-// Helpers for the rule detector tests: entities placed by their text, a
-// compact "label|text" form of a result, and the offset round trip.
+// Helpers for the rule detector tests: a compact "label|text" form of a
+// result and a table runner for merging detectors (entities placed by their
+// text and the offset round trip come from tests/support/entities.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,32 +11,18 @@
 
 #include "internal/pii/entity.h"
 #include "internal/pii/rules/merge_result.h"
+#include "tests/support/entities.h"
 
 namespace ordavix::pii::testing {
 
-// The entity over the first occurrence of `needle` in text (at or after from).
-inline Entity at(std::string_view text, std::string_view needle, std::string label, double score = 0.9,
-                 std::size_t from = 0) {
-  std::size_t pos = text.find(needle, from);
-  EXPECT_NE(pos, std::string_view::npos) << needle;
-  if (pos == std::string_view::npos) return {};
-  return Entity{std::move(label), std::string(needle), static_cast<int64_t>(pos),
-                static_cast<int64_t>(pos + needle.size()), score, "", ""};
-}
+using ordavix::testing::entityAt;
+using ordavix::testing::expectOffsetsRoundTrip;
 
 // "label|text" of each entity, in order.
 inline std::vector<std::string> described(const std::vector<Entity>& entities) {
   std::vector<std::string> out;
   for (const Entity& e : entities) out.push_back(e.Label + "|" + e.Text);
   return out;
-}
-
-// Every entity's offsets cut exactly its Text out of text.
-inline void expectSlicesMatch(std::string_view text, const std::vector<Entity>& entities) {
-  for (const Entity& e : entities) {
-    ASSERT_TRUE(0 <= e.Start && e.Start <= e.End && e.End <= static_cast<int64_t>(text.size())) << e.Text;
-    EXPECT_EQ(text.substr(e.Start, e.End - e.Start), e.Text);
-  }
 }
 
 // One text for a merging rule detector and the "label|text" list it must give.
@@ -53,7 +40,7 @@ inline void runCases(MergingDetector detect, const std::vector<DetectCase>& case
     MergeResult r = detect(c.text, {});
     EXPECT_EQ(described(r.Merged), c.want) << c.text;
     EXPECT_EQ(r.Added, r.Merged) << c.text;
-    expectSlicesMatch(c.text, r.Merged);
+    expectOffsetsRoundTrip(c.text, r.Merged);
   }
 }
 

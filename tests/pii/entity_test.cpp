@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "internal/base/error.h"
+#include "internal/base/files.h"
 
 namespace ordavix::pii {
 namespace {
@@ -151,6 +152,26 @@ TEST(PickNonOverlapping, AgreesWithScanningOnRandomLists) {
       in.push_back(Entity{"l" + std::to_string(i), "", s, s + len, (rng() % 4) / 4.0, "", ""});
     }
     EXPECT_EQ(PickNonOverlapping(in), pickByScanning(in));
+  }
+}
+
+TEST(PickNonOverlapping, ListsThatRarelyOverlapAsTheSlowWay) {
+  // Mostly disjoint spans in any order, some empty or negative, now and then
+  // one overlap: the shortcut for a list without overlaps and the full pick
+  // both agree with the rule.
+  std::mt19937 rng(23);
+  for (int round = 0; round < 500; ++round) {
+    std::vector<Entity> in;
+    int64_t at = 0;
+    int n = static_cast<int>(rng() % 20);
+    for (int i = 0; i < n; ++i) {
+      int64_t len = static_cast<int64_t>(rng() % 6);
+      int64_t start = rng() % 8 == 0 ? at - 3 : at;  // negative at first, then an overlap
+      in.push_back(Entity{"l" + std::to_string(i), "", start, start + len, (rng() % 3) / 2.0, "", ""});
+      at += len + static_cast<int64_t>(rng() % 3);
+    }
+    std::shuffle(in.begin(), in.end(), rng);
+    EXPECT_EQ(PickNonOverlapping(in), pickByScanning(in)) << "round " << round;
   }
 }
 

@@ -10,16 +10,16 @@ namespace ordavix::pii {
 namespace {
 
 using ::testing::Contains;
-using ::testing::Not;
-using testing::at;
 using testing::described;
-using testing::expectSlicesMatch;
+using testing::entityAt;
+using testing::expectOffsetsRoundTrip;
+using ::testing::Not;
 
 // The whole order without a model; `model` stands for the merged model findings.
 std::vector<std::string> run(const std::string& text, std::vector<Entity> model = {}) {
   PostProcessRun settings{"de", true, nullptr};
   std::vector<Entity> out = postProcessEntities(text, {model}, {0}, false, settings);
-  expectSlicesMatch(text, out);
+  expectOffsetsRoundTrip(text, out);
   return described(out);
 }
 
@@ -33,19 +33,19 @@ TEST(PatternPipeline, PhoneNumberBeforeAPostcodeLineStaysAPhoneNumber) {
 TEST(PatternPipeline, EntityOfADroppedAddressStays) {
   // The address runs into the date and is dropped; the place it overlapped stays.
   const std::string text = "Bahnhofstrasse 12 May 2024";
-  auto out = run(text, {at(text, "Bahnhofstrasse", "location")});
+  auto out = run(text, {entityAt(text, "location", "Bahnhofstrasse")});
   EXPECT_THAT(out, Contains("location|Bahnhofstrasse"));
   EXPECT_THAT(out, Contains("date|12 May 2024"));
 }
 
 TEST(PatternPipeline, EntityAnAddressOverlapsJoinsIt) {
   const std::string text = "Kanzlei Studio Rossi Via Roma 12, 6900 Lugano";
-  auto out = run(text, {at(text, "Studio Rossi Via Roma", "organization")});
+  auto out = run(text, {entityAt(text, "organization", "Studio Rossi Via Roma")});
   EXPECT_THAT(out, Contains("address|Studio Rossi Via Roma 12, 6900 Lugano"));
   EXPECT_THAT(out, Not(Contains("organization|Studio Rossi Via Roma")));
   // An address that covers a model finding still replaces it.
   const std::string covered = "Kanzlei an der Via Roma 12, 6900 Lugano";
-  out = run(covered, {at(covered, "Lugano", "location")});
+  out = run(covered, {entityAt(covered, "location", "Lugano")});
   EXPECT_THAT(out, Contains("address|Via Roma 12, 6900 Lugano"));
   EXPECT_THAT(out, Not(Contains("location|Lugano")));
 }

@@ -7,9 +7,9 @@
 namespace ordavix::pii {
 namespace {
 
-using testing::at;
 using testing::described;
-using testing::expectSlicesMatch;
+using testing::entityAt;
+using testing::expectOffsetsRoundTrip;
 using testing::runCases;
 using Strings = std::vector<std::string>;
 
@@ -38,11 +38,11 @@ TEST(DetectReferenceNumbers, GivesWayToProtectedEntitiesAndReplacesShorterOnes) 
     Entity existing;
     Strings want;
   } cases[] = {
-      {at(text, "2023/4567 Meier", "person"), {"person|2023/4567 Meier"}},
-      {at(text, "2023", "organization"), {"registration number|2023/4567"}},
-      {at(text, "2023/4567", "location"), {"registration number|2023/4567"}},
-      {at(text, "2023", "Person"), {"registration number|2023/4567"}},  // labels compare exactly
-      {at(text, "Akte 2023/4567", "organization"), {"organization|Akte 2023/4567"}},
+      {entityAt(text, "person", "2023/4567 Meier"), {"person|2023/4567 Meier"}},
+      {entityAt(text, "organization", "2023"), {"registration number|2023/4567"}},
+      {entityAt(text, "location", "2023/4567"), {"registration number|2023/4567"}},
+      {entityAt(text, "Person", "2023"), {"registration number|2023/4567"}},  // labels compare exactly
+      {entityAt(text, "organization", "Akte 2023/4567"), {"organization|Akte 2023/4567"}},
   };
   for (const auto& c : cases) {
     MergeResult r = DetectReferenceNumbers(text, {c.existing});
@@ -84,10 +84,10 @@ TEST(DetectDates, WordedNumericAndBirthYearDates) {
 TEST(DetectDates, IdenticalSpanOfAnEarlierDetector) {
   const std::string text = "Akte 12-03-2024";
   // An earlier protected finding blocks the date; an unprotected one of the same span gives way.
-  MergeResult r = DetectDates(text, {at(text, "12-03-2024", "registration number")});
+  MergeResult r = DetectDates(text, {entityAt(text, "registration number", "12-03-2024")});
   EXPECT_EQ(described(r.Merged), Strings{"registration number|12-03-2024"});
   EXPECT_TRUE(r.Added.empty());
-  r = DetectDates(text, {at(text, "12-03-2024", "currency amount")});
+  r = DetectDates(text, {entityAt(text, "currency amount", "12-03-2024")});
   EXPECT_EQ(described(r.Merged), Strings{"date|12-03-2024"});
 }
 
@@ -110,10 +110,10 @@ TEST(DetectCityBeforeDate, TheCapitalisedWordBeforeTheDay) {
   };
   for (const auto& c : cases) {
     std::vector<Entity> existing;
-    for (const auto& w : c.existing) existing.push_back(at(c.text, w, "location"));
+    for (const auto& w : c.existing) existing.push_back(entityAt(c.text, "location", w));
     std::vector<Entity> added = DetectCityBeforeDate(c.text, existing);
     EXPECT_EQ(described(added), c.want) << c.text;
-    expectSlicesMatch(c.text, added);
+    expectOffsetsRoundTrip(c.text, added);
     for (const Entity& e : added) EXPECT_EQ(e.Score, 0.85);
   }
 }

@@ -12,9 +12,9 @@
 namespace ordavix::pii {
 namespace {
 
-using testing::at;
 using testing::described;
-using testing::expectSlicesMatch;
+using testing::entityAt;
+using testing::expectOffsetsRoundTrip;
 
 struct Given {
   const char* text;
@@ -32,7 +32,7 @@ struct Case {
 
 std::vector<Entity> detect(const Case& c) {
   std::vector<Entity> model;
-  for (const Given& g : c.model) model.push_back(at(c.text, g.text, g.label));
+  for (const Given& g : c.model) model.push_back(entityAt(c.text, g.label, g.text));
   PostProcessRun run;
   run.Lang = c.lang;
   run.SkipNumbers = !c.round;
@@ -148,7 +148,7 @@ const Case kCases[] = {
 TEST(SpanEdges, RedactedTextLosesAndGluesNothing) {
   for (const Case& c : kCases) {
     const std::vector<Entity> found = detect(c);
-    expectSlicesMatch(c.text, found);
+    expectOffsetsRoundTrip(c.text, found);
     EXPECT_EQ(Anonymize(c.text, found), c.redacted) << c.what << "\n"
                                                     << ::testing::PrintToString(described(found));
   }
@@ -173,14 +173,15 @@ TEST(SpanEdges, RepeatedTitlesGiveTheSameResult) {
   }
   // Real runs of titles before a name are taken as before.
   const std::string text = "Heute erschien Prof. Dr. Dr. Hans Muster mit Avv. Luca Bianchi.";
-  const std::vector<Entity> model = {at(text, "Hans Muster", "person")};
+  const std::vector<Entity> model = {entityAt(text, "person", "Hans Muster")};
   run.Lang = "de";
   EXPECT_EQ(described(postProcessEntities(text, {model}, {0}, false, run)),
             (std::vector<std::string>{"person|Prof. Dr. Dr. Hans Muster", "person|Avv. Luca Bianchi"}));
   // A person grows over at most as many titles as a name has words.
   const std::string run13 = "Heute erschien " + titleRun("Dr. ", 4 * 13) + "Hans Muster.";
-  EXPECT_EQ(described(postProcessEntities(run13, {{at(run13, "Hans Muster", "person")}}, {0}, false, run)),
-            (std::vector<std::string>{"person|" + titleRun("Dr. ", 4 * 10) + "Hans Muster"}));
+  EXPECT_EQ(
+      described(postProcessEntities(run13, {{entityAt(run13, "person", "Hans Muster")}}, {0}, false, run)),
+      (std::vector<std::string>{"person|" + titleRun("Dr. ", 4 * 10) + "Hans Muster"}));
 }
 
 }  // namespace

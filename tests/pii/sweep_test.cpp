@@ -7,27 +7,19 @@
 #include "internal/base/unicode.h"
 #include "internal/pii/anonymize.h"
 #include "internal/pii/text_key.h"
+#include "tests/support/entities.h"
 
 namespace ordavix::pii {
 namespace {
 
-Entity Span(std::string_view text, std::string_view part, std::string label = "person") {
-  std::size_t at = text.find(part);
-  EXPECT_NE(at, std::string_view::npos) << part;
-  return Entity{std::move(label),
-                std::string(part),
-                static_cast<int64_t>(at),
-                static_cast<int64_t>(at + part.size()),
-                0.9,
-                "",
-                ""};
-}
+using ordavix::testing::entityAt;
+using ordavix::testing::expectOffsetsRoundTrip;
 
 // The swept texts, each checked against its offsets.
 std::vector<std::string> sweptTexts(std::string_view text, const std::vector<Entity>& found) {
+  expectOffsetsRoundTrip(text, found);
   std::vector<std::string> out;
   for (const Entity& e : found) {
-    EXPECT_EQ(text.substr(e.Start, e.End - e.Start), e.Text);
     EXPECT_EQ(e.Source, "sweep");
     EXPECT_EQ(e.Score, 0);
     out.push_back(e.Text);
@@ -62,26 +54,26 @@ TEST(SweepMissedOccurrences, WholeWordsWithUnicodeWordCharacters) {
 
 TEST(SweepMissedOccurrences, NonAsciiSeedCaseInsensitive) {
   const std::string text = "Zoë Ångström wrote; ZOË ÅNGSTRÖM signed.";
-  auto found = SweepMissedOccurrences(text, {Span(text, "Zoë Ångström")});
+  auto found = SweepMissedOccurrences(text, {entityAt(text, "person", "Zoë Ångström")});
   EXPECT_EQ(sweptTexts(text, found), (std::vector<std::string>{"ZOË ÅNGSTRÖM"}));
 }
 
 TEST(SweepMissedOccurrences, MinimumSeedLengthByLabel) {
   const std::string text = "Bob at Rue 1. Bob again, rue 1 again, Eva and eva.";
-  std::vector<Entity> es = {Span(text, "Bob"), Span(text, "Rue 1", "address"),
-                            Span(text, "Eva", "organization")};
+  std::vector<Entity> es = {entityAt(text, "person", "Bob"), entityAt(text, "address", "Rue 1"),
+                            entityAt(text, "organization", "Eva")};
   auto found = SweepMissedOccurrences(text, es);
   EXPECT_EQ(sweptTexts(text, found), (std::vector<std::string>{"rue 1"}));
   EXPECT_EQ(found[0].Label, "address");
   // Three bytes are enough for other labels.
   const std::string t2 = "Via 3 and via";
-  EXPECT_EQ(sweptTexts(t2, SweepMissedOccurrences(t2, {Span(t2, "Via", "street")})),
+  EXPECT_EQ(sweptTexts(t2, SweepMissedOccurrences(t2, {entityAt(t2, "street", "Via")})),
             (std::vector<std::string>{"via"}));
 }
 
 TEST(SweepMissedOccurrences, FirstSeedOfEqualLengthClaimsTheOccurrences) {
   const std::string text = "Acme wrote. acme replied. ACME left.";
-  std::vector<Entity> es = {Span(text, "Acme", "organization"), Span(text, "Acme", "person")};
+  std::vector<Entity> es = {entityAt(text, "organization", "Acme"), entityAt(text, "person", "Acme")};
   auto found = SweepMissedOccurrences(text, es);
   ASSERT_EQ(found.size(), 2u);
   for (const auto& e : found) EXPECT_EQ(e.Label, "organization");
@@ -89,8 +81,8 @@ TEST(SweepMissedOccurrences, FirstSeedOfEqualLengthClaimsTheOccurrences) {
 
 TEST(SweepMissedOccurrences, LongerSeedsFirstAndOccupiedSpansBlock) {
   const std::string text = "Anna Rossi; anna rossi; Anna; Rossi Bank AG";
-  std::vector<Entity> es = {Span(text, "Anna"), Span(text, "Anna Rossi"),
-                            Span(text, "Rossi Bank AG", "organization")};
+  std::vector<Entity> es = {entityAt(text, "person", "Anna"), entityAt(text, "person", "Anna Rossi"),
+                            entityAt(text, "organization", "Rossi Bank AG")};
   // "Anna" at 0 is an entity too; every occurrence inside a given entity is taken.
   auto found = SweepMissedOccurrences(text, es);
   EXPECT_EQ(sweptTexts(text, found), (std::vector<std::string>{"anna rossi", "Anna"}));
@@ -105,7 +97,7 @@ TEST(SweepMissedOccurrences, NothingToDo) {
 
 TEST(AugmentWithMissedOccurrences, GivenThenSwept) {
   const std::string text = "Anna and anna";
-  std::vector<Entity> es = {Span(text, "Anna")};
+  std::vector<Entity> es = {entityAt(text, "person", "Anna")};
   auto all = augmentWithMissedOccurrences(text, es);
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0], es[0]);

@@ -7,9 +7,8 @@
 namespace ordavix::pii {
 namespace {
 
-using testing::at;
 using testing::described;
-using testing::expectSlicesMatch;
+using testing::entityAt;
 using testing::runCases;
 using Strings = std::vector<std::string>;
 
@@ -26,12 +25,12 @@ TEST(DetectURLs, TrailingPunctuationAndContainedWwwForms) {
 
 TEST(DetectURLs, GivesWayToProtectedFindings) {
   const std::string text = "Portal www.studio-rossi.ch heute";
-  MergeResult r = DetectURLs(text, {at(text, "studio-rossi", "organization")});
+  MergeResult r = DetectURLs(text, {entityAt(text, "organization", "studio-rossi")});
   EXPECT_EQ(described(r.Merged), Strings{"website|www.studio-rossi.ch"});
-  r = DetectURLs(text, {at(text, "www.studio-rossi.ch heute", "organization")});  // longer: stays
+  r = DetectURLs(text, {entityAt(text, "organization", "www.studio-rossi.ch heute")});  // longer: stays
   EXPECT_EQ(described(r.Merged), Strings{"organization|www.studio-rossi.ch heute"});
   for (const char* label : {"person", "address", "email", "date"}) {
-    r = DetectURLs(text, {at(text, "rossi", label)});
+    r = DetectURLs(text, {entityAt(text, label, "rossi")});
     EXPECT_EQ(described(r.Merged), Strings{std::string(label) + "|rossi"}) << label;
   }
 }
@@ -45,11 +44,12 @@ TEST(DetectIPs, FourFormsWinOverEverything) {
       {"fe80::1ff:fe23:4567:890a", {"ip address|fe80::", "ip address|::1ff:fe23:4567:890a"}},
   });
   const std::string text = "Host 10.12.2024.1 und 10.1.20.24";
-  MergeResult r = DetectIPs(text, {at(text, "Host", "organization"), at(text, "10.1.20.24", "date"),
-                                   at(text, "0.1.2", "phone number")});
+  MergeResult r =
+      DetectIPs(text, {entityAt(text, "organization", "Host"), entityAt(text, "date", "10.1.20.24"),
+                       entityAt(text, "phone number", "0.1.2")});
   EXPECT_EQ(described(r.Merged), (Strings{"organization|Host", "ip address|10.1.20.24"}));
   EXPECT_EQ(described(r.Added), Strings{"ip address|10.1.20.24"});
-  r = DetectIPs("none", {at("none", "none", "person")});
+  r = DetectIPs("none", {entityAt("none", "person", "none")});
   EXPECT_EQ(described(r.Merged), Strings{"person|none"});
 }
 
@@ -67,8 +67,9 @@ TEST(DetectEmails, AddressWithoutTheCharacterBefore) {
       {"a@b.ch", {"email|a@b.ch"}},
   });
   const std::string text = "an info@rossi-partner.ch oder Rossi";
-  MergeResult r = DetectEmails(text, {at(text, "rossi-partner.ch", "organization"), at(text, "info", "credential"),
-                                      at(text, "Rossi", "person", 0.9, 20)});
+  MergeResult r =
+      DetectEmails(text, {entityAt(text, "organization", "rossi-partner.ch"),
+                          entityAt(text, "credential", "info"), entityAt(text, "person", "Rossi", 0.9, 20)});
   EXPECT_EQ(described(r.Merged), (Strings{"person|Rossi", "email|info@rossi-partner.ch"}));
 }
 

@@ -11,6 +11,7 @@ commands the journeys need.
 Every test gets its own HOME, XDG folders, TMPDIR and working folder under a
 fresh folder, its own display and its own driver port, so journeys can run
 side by side and nothing of the machine's user is read or written."""
+import base64
 import json
 import os
 import shutil
@@ -79,7 +80,18 @@ class WebDriver:
         self.request("POST", self.s(f"/element/{self.find(css)}/click"), {})
 
     def text(self, css):
-        return self.request("GET", self.s(f"/element/{self.find(css)}/text"))
+        """The element's rendered text. WebKitWebDriver's own text command
+        answers "" for an element that clips its overflow, so the page's
+        innerText is asked instead."""
+        self.find(css)
+        return self.script("return document.querySelector(arguments[0]).innerText", css)
+
+    def screenshot(self, path):
+        """Writes a PNG of the window's page (WebKitWebDriver's element
+        pictures miss fixed elements such as the tour's card)."""
+        data = self.request("GET", self.s("/screenshot"))
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
 
     def script(self, source, *args):
         return self.request("POST", self.s("/execute/sync"), {"script": source, "args": list(args)})
@@ -137,13 +149,20 @@ class WindowJourney(unittest.TestCase):
     def path(self, *parts):
         return os.path.join(self.root, *parts)
 
-    def open_window(self, answers=()):
-        """Starts the window with these dialog answers and waits for the page."""
+    def open_window(self, answers=(), first_run_tour=False):
+        """Starts the window with these dialog answers and waits for the page.
+
+        The fresh profile would open the first-run tour over the page; unless
+        a test asks for it, it counts as done and one already open is skipped."""
         path = self.path("answers.json")
         with open(path, "w", encoding="utf-8") as f:
             json.dump(list(answers), f)
         self.driver.start(ORDAVIX, ["--automation", "--answers", path])
         self.driver.wait_for("return document.readyState === 'complete' && !!document.getElementById('status-text')")
+        if not first_run_tour:
+            self.driver.script("localStorage.setItem('ordavix.tour_done', '1');"
+                               "if (!document.getElementById('tour-overlay').hidden)"
+                               " document.getElementById('tour-skip').click();")
         return self.driver
 
     def close_window(self):

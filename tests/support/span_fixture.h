@@ -26,10 +26,10 @@ inline std::string SpanTokenizerFixture() { return SourceDir() + "/tests/fixture
 
 class SpanModelFolder {
  public:
-  // extraSpec: further top-level members of the model spec ("hidden", ...).
-  explicit SpanModelFolder(nlohmann::json extraSpec = nlohmann::json::object())
-      : tok_(pii::LoadTokenizer(SpanTokenizerFixture())), spec_(std::move(extraSpec)) {
-    spec_["rules"] = nlohmann::json::array();
+  // extraRules: further top-level members of the model's rule file ("hidden", ...).
+  explicit SpanModelFolder(nlohmann::json extraRules = nlohmann::json::object())
+      : tok_(pii::LoadTokenizer(SpanTokenizerFixture())), modelRules_(std::move(extraRules)) {
+    modelRules_["rules"] = nlohmann::json::array();
     std::filesystem::copy_file(SpanTokenizerFixture(), dir_.path() + "/tokenizer.json");
   }
 
@@ -47,18 +47,18 @@ class SpanModelFolder {
   // words under the label.
   SpanModelFolder& score(std::string_view phrase, std::string_view label, double logit) {
     auto words = pii::SplitWords(phrase);
-    spec_["rules"].push_back({{"start", key(words.front().Text)},
-                              {"end", key(words.back().Text)},
-                              {"width", words.size() - 1},
-                              {"label", key(label)},
-                              {"value", logit}});
+    modelRules_["rules"].push_back({{"start", key(words.front().Text)},
+                                    {"end", key(words.back().Text)},
+                                    {"width", words.size() - 1},
+                                    {"label", key(label)},
+                                    {"value", logit}});
     return *this;
   }
 
   // Writes model.onnx (once) and returns the folder.
   const std::string& build() {
     if (!built_) {
-      MakeTestModel("span", dir_.path() + "/model.onnx", spec_.dump());
+      MakeTestModel("span", dir_.path() + "/model.onnx", modelRules_.dump());
       built_ = true;
     }
     return dir_.path();
@@ -68,7 +68,7 @@ class SpanModelFolder {
  private:
   TempDir dir_;
   std::unique_ptr<pii::Tokenizer> tok_;
-  nlohmann::json spec_;
+  nlohmann::json modelRules_;
   bool built_ = false;
 };
 

@@ -1,5 +1,5 @@
-// A fresh folder under /tmp for one test, removed with everything in it when
-// the object goes.
+// A fresh folder under the temporary folder ($TMPDIR, else /tmp) for one
+// test, removed with everything in it when the object goes.
 //
 //   TempDir dir;
 //   Write(dir.file("out.pdf"));
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,15 @@ namespace ordavix::testing {
 
 class TempDir {
  public:
+  // Throws std::runtime_error when the folder cannot be made.
   TempDir() {
-    char name[] = "/tmp/ordavix-test-XXXXXX";
-    if (mkdtemp(name)) path_ = name;
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ordavix-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp " + tmpl + " failed");
+    path_ = tmpl;
   }
   ~TempDir() {
     std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(path_, ignored);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -7,36 +7,15 @@
 // Each call runs /usr/bin/python3 once; the folder is removed with TempDir.
 #pragma once
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/support/probe_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace ordavix::testing {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ordavix-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary);
@@ -45,11 +24,12 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 // Runs the generator; `kind` is "span" or "token". Returns `out`.
-inline std::string MakeTestModel(const std::string& kind, const std::string& out, const std::string& specJson,
-                                 const std::string& configPath = "") {
-  std::string spec = out + ".spec.json";
-  WriteFile(spec, specJson);
-  std::vector<std::string> args = {SourceDir() + "/scripts/make_test_models.py", kind, out, "--spec", spec};
+inline std::string MakeTestModel(const std::string& kind, const std::string& out,
+                                 const std::string& rulesJson, const std::string& configPath = "") {
+  std::string rulesPath = out + ".rules.json";
+  WriteFile(rulesPath, rulesJson);
+  std::vector<std::string> args = {SourceDir() + "/scripts/make_test_models.py", kind, out, "--rules",
+                                   rulesPath};
   if (!configPath.empty()) {
     args.push_back("--config");
     args.push_back(configPath);
@@ -59,8 +39,8 @@ inline std::string MakeTestModel(const std::string& kind, const std::string& out
   return out;
 }
 
-inline std::string MakeSpanModel(const std::string& dir, const std::string& specJson = "{}") {
-  return MakeTestModel("span", dir + "/model.onnx", specJson);
+inline std::string MakeSpanModel(const std::string& dir, const std::string& rulesJson = "{}") {
+  return MakeTestModel("span", dir + "/model.onnx", rulesJson);
 }
 
 }  // namespace ordavix::testing

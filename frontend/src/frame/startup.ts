@@ -19,6 +19,7 @@ import { setStatus, wireStatus } from "./status";
 import { applyTheme, wireTheme } from "./theme";
 import { wireTooltip } from "./tooltip";
 import { registerView, setView } from "./views";
+import { scheduleFirstRunTour, wireTours } from "../tours/tour";
 
 /** Wires every control of the frame and of the views. */
 function wireDom(): void {
@@ -38,6 +39,7 @@ function wireDom(): void {
     registerView(view);
     view.wire?.();
   }
+  wireTours();
 }
 
 async function startLanguage(): Promise<void> {
@@ -56,6 +58,7 @@ export function start(): void {
   wireDom();
   renderShortcutsTable();
   void loadGlossary();
+  scheduleFirstRunTour();
   setView("redact");
   if (!hasBridge()) return;
   setStatus(t("ready"), "ok");

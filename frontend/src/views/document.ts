@@ -22,6 +22,7 @@ import { ReviewEditor } from "../review/editor";
 import { PreviewSearch } from "../review/search";
 import { updatePreviewHints } from "../review/hints";
 import { setPreviewHTML } from "../review/preview_html";
+import { TOUR_SAMPLE_PATH } from "../tours/samples";
 import { setDocumentHooks } from "./document_hooks";
 import { hideKeyBanner, saveAs, wireKeyBanner } from "./document_save";
 import { renderRecentFiles } from "./recent_files";
@@ -263,8 +264,11 @@ export function openDocument(file: FileText): void {
   rec.pseudoRows = [];
   rec.showRedacted = false;
   setDocumentTitle(rec.name);
-  rememberRecentFile(rec.path, rec.name);
-  renderRecentFiles(openRecent);
+  // the tour's sample letter has no file behind it to open again
+  if (rec.path !== TOUR_SAMPLE_PATH) {
+    rememberRecentFile(rec.path, rec.name);
+    renderRecentFiles(openRecent);
+  }
   const badge = byId("file-info-lang");
   if (badge) showLanguageBadge(badge, rec.text);
   editor?.clearHistory();

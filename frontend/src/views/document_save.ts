@@ -9,6 +9,7 @@ import { pickOutputPath } from "../services/output_guard";
 import { confirmDialog } from "../services/drop_routing";
 import { setStatus } from "../frame/status";
 import { enabledEntities } from "../review/model";
+import { TOUR_SAMPLE_PATH } from "../tours/samples";
 import { baseName, localTimestamp, type Receipt, receiptStats, saveReceipt } from "./receipt";
 
 const byId = (id: string) => document.getElementById(id);
@@ -76,6 +77,11 @@ export function wireKeyBanner(): void {
 /** Save As: the chosen copy of the open document, redacted or pseudonymised. */
 export async function saveAs(): Promise<void> {
   const f = state.file;
+  if (f.path === TOUR_SAMPLE_PATH) {
+    // the tour's sample letter has no file behind it to rewrite
+    setStatus(t("status_tour_sample_not_saved"), "");
+    return;
+  }
   const saved = enabledEntities(f);
   if (saved.length === 0) {
     setStatus(t("status_nothing_selected"), "err");

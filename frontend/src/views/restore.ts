@@ -8,6 +8,7 @@ import { failureText } from "../services/errors";
 import { t, tc, tf } from "../services/i18n";
 import { markerChip, markerDisplay } from "../services/markers";
 import { pickOutputPath } from "../services/output_guard";
+import { restoreSampleText, SAMPLE_KEY_NAME, SAMPLE_PSEUDO_NAME, TOUR_SAMPLE_KEY_PATH, TOUR_SAMPLE_PATH, tourSamples } from "../tours/samples";
 import { baseName } from "./detect_run";
 import { isFileText, type FileText, type ViewModule } from "./view";
 
@@ -124,7 +125,10 @@ function fillKeyTable(): void {
 
 /** Loads a key file into the view: the table, the workspace, the empty result. */
 async function takeKey(path: string, name: string): Promise<void> {
-  const key = await call<PseudonymKey>("LoadKeyFile", path);
+  showKey(path, name, await call<PseudonymKey>("LoadKeyFile", path));
+}
+
+function showKey(path: string, name: string, key: PseudonymKey | null): void {
   rec().keyPath = path;
   rec().key = key ?? {};
   setField("depseudo-key-name", name);
@@ -302,8 +306,45 @@ function showNoMatch(result: DepseudoResult): void {
   byId("depseudo-preview")?.replaceChildren(block);
 }
 
+/** Whether the view holds the tour's sample document and key. */
+function holdsTourSample(): boolean {
+  return rec().docPath === TOUR_SAMPLE_PATH && rec().keyPath === TOUR_SAMPLE_KEY_PATH;
+}
+
+/** The tour's pseudonymised sample letter as the document, unless one is set. */
+export function takeTourSampleDocument(): void {
+  if (rec().docPath !== "") return;
+  setDocument(TOUR_SAMPLE_PATH, SAMPLE_PSEUDO_NAME);
+}
+
+/** The tour's sample key, unless a real key is loaded. */
+export function takeTourSampleKey(): void {
+  if (rec().keyPath !== "" && rec().keyPath !== TOUR_SAMPLE_KEY_PATH) return;
+  hideBanner();
+  showKey(TOUR_SAMPLE_KEY_PATH, SAMPLE_KEY_NAME, tourSamples().key);
+}
+
+/** Restores the sample letter in the page: there is no file behind it to call the service with. */
+function restoreTourSample(): void {
+  const r = rec();
+  const result = restoreSampleText(tourSamples().pseudonymizedLetter, r.key?.pseudo_to_original ?? {});
+  r.original = tourSamples().pseudonymizedLetter;
+  r.restored = result.text;
+  r.replacements = result.count;
+  setCount(r.replacements);
+  const pre = preformatted();
+  pre.textContent = r.restored;
+  byId("depseudo-preview")?.replaceChildren(pre);
+  setStatus(tf("status_reversed_sample", { count: r.replacements }), "ok");
+  refreshButtons();
+}
+
 async function runRestore(): Promise<void> {
   const r = rec();
+  if (holdsTourSample()) {
+    restoreTourSample();
+    return;
+  }
   if (!hasBridge() || !r.docPath || !r.keyPath) return;
   setStatus(t("status_reversing"), "busy");
   try {
@@ -328,6 +369,10 @@ export function restoredStem(name: string): string {
 
 async function saveRestored(): Promise<void> {
   const r = rec();
+  if (r.docPath === TOUR_SAMPLE_PATH || r.keyPath === TOUR_SAMPLE_KEY_PATH) {
+    setStatus(t("status_tour_sample_not_saved"), "");
+    return;
+  }
   if (!hasBridge() || r.restored === "") return;
   const name = baseName(r.docPath);
   const stem = restoredStem(name);

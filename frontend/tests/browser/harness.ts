@@ -48,6 +48,8 @@ export interface PageOptions {
   storage?: Record<string, string>;
   /** Make every local-storage access throw. */
   brokenStorage?: boolean;
+  /** Leave the first-run tour to open as on a first start; otherwise it counts as done. */
+  firstRun?: boolean;
 }
 
 function chromiumPath(): string {
@@ -235,7 +237,7 @@ export async function openPage(browser: Browser, options: PageOptions = {}, file
     script: options.script ?? {},
     catalogue: CATALOGUE,
     noBridge: options.noBridge ?? false,
-    storage: options.storage ?? {},
+    storage: options.firstRun ? (options.storage ?? {}) : { "ordavix.tour_done": "1", ...options.storage },
     brokenStorage: options.brokenStorage ?? false,
   });
   await page.goto(`${ORIGIN}/${file}`);

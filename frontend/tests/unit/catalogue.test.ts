@@ -6,6 +6,7 @@ import { LABEL_TABLE_KEYS } from "../../src/services/labels";
 import { SLUG_TABLE_KEYS } from "../../src/services/markers";
 import { ACTIONS } from "../../src/frame/shortcuts/keys";
 import { VIEWS } from "../../src/frame/views";
+import { FEATURE_TOURS, FIRST_RUN_TOUR } from "../../src/tours/steps";
 
 const FRONTEND = path.resolve(__dirname, "../..");
 const catalogue: Record<string, Record<string, string>> = JSON.parse(
@@ -40,6 +41,8 @@ function pageKeys(): Set<string> {
   }
   for (const k of [...LABEL_TABLE_KEYS, ...SLUG_TABLE_KEYS, ...VIEWS.map((v) => v.titleKey)]) keys.add(k);
   for (const a of ACTIONS) if (a.labelKey) keys.add(a.labelKey);
+  for (const step of [...FIRST_RUN_TOUR, ...FEATURE_TOURS.flatMap((tour) => tour.steps)]) keys.add(step.titleKey).add(step.bodyKey);
+  for (const tour of FEATURE_TOURS) keys.add(tour.labelKey);
   for (const k of ["err_overwrite_original", "err_permission", "err_not_found", "err_network", "err_cancelled", "err_generic"]) keys.add(k);
   return keys;
 }

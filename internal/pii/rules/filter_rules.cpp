@@ -4,6 +4,7 @@
 #include <climits>
 #include <utility>
 
+#include "internal/base/spans.h"
 #include "internal/base/unicode.h"
 #include "internal/pii/rules/gazetteer_search.h"
 #include "internal/pii/rules/normalise_word.h"
@@ -84,7 +85,8 @@ Entity trimAtPunctBoundary(Entity e) {
   std::string_view s = e.Text;
   std::size_t cut = std::string_view::npos;
   std::size_t c = s.find(", ");
-  if (c != std::string_view::npos && c >= 1 && c + 2 < s.size() && isLowerChar(decodeAt(s, c + 2).cp))
+  if (c != std::string_view::npos && c >= 1 && c + 2 < s.size() &&
+      isLowerChar(unicode::DecodeAt(s, c + 2).cp))
     cut = c;
   for (std::size_t i = 1; i + 1 < s.size() && i < cut; ++i) {
     if (s[i] == '.' && s[i + 1] == ' ' && !isAsciiLetter(s[i - 1])) {
@@ -200,7 +202,7 @@ bool isAmountOverlappingOtherEntity(const std::vector<Entity>& entities, const E
   for (const Entity& o : entities) {
     if (!isMoneyOrOrganisation(o.Label)) continue;
     bool contains = o.Start <= e.Start && e.End <= o.End;
-    bool overlaps = e.Start < o.End && o.Start < e.End;
+    bool overlaps = spansOverlap(e.Start, e.End, o.Start, o.End);
     if (contains || overlaps) return true;
   }
   return false;

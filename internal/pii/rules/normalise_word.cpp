@@ -20,12 +20,12 @@ bool isNormaliseTrimChar(char32_t cp) {
 std::string normaliseWord(std::string_view word) {
   std::size_t begin = 0, end = word.size();
   while (begin < end) {
-    unicode::Decoded d = decodeAt(word, begin);
+    unicode::Decoded d = unicode::DecodeAt(word, begin);
     if (!d.valid || !isNormaliseTrimChar(d.cp)) break;
     begin += d.len;
   }
   while (end > begin) {
-    unicode::Decoded d = decodeBefore(word, end);
+    unicode::Decoded d = unicode::DecodeBefore(word, end);
     if (!d.valid || !isNormaliseTrimChar(d.cp)) break;
     end -= d.len;
   }

@@ -31,12 +31,12 @@ bool isConnector(std::string_view word) {
       "&", "di", "de", "du", "des", "von", "of", "und", "et", "e", "der", "del", "dei", "della", "y", "and"};
   std::size_t b = 0, e = word.size();
   while (b < e) {
-    unicode::Decoded d = decodeAt(word, b);
+    unicode::Decoded d = unicode::DecodeAt(word, b);
     if (isLetterChar(d.cp) || isDigitChar(d.cp)) break;
     b += d.len;
   }
   while (e > b) {
-    unicode::Decoded d = decodeBefore(word, e);
+    unicode::Decoded d = unicode::DecodeBefore(word, e);
     if (isLetterChar(d.cp) || isDigitChar(d.cp)) break;
     e -= d.len;
   }
@@ -110,7 +110,7 @@ bool isSentenceEndingToken(std::string_view word) {
   if (word.size() < 2) return false;
   char last = word.back();
   if (last != '.' && last != '!' && last != '?') return false;
-  return isLowerChar(decodeBefore(word, word.size() - 1).cp);
+  return isLowerChar(unicode::DecodeBefore(word, word.size() - 1).cp);
 }
 
 std::vector<Entity> DetectCompaniesBySuffix(std::string_view text, const std::vector<Entity>& entities) {
@@ -166,7 +166,7 @@ std::vector<Entity> detectBodies(std::string_view text, const std::vector<Entity
     for (std::size_t s : occ.of(n)) {
       std::size_t e = s + length;
       if (wordCharBefore(text, s) || wordCharAt(text, e)) continue;
-      if (!isUpperChar(decodeAt(text, s).cp)) continue;
+      if (!isUpperChar(unicode::DecodeAt(text, s).cp)) continue;
       take(s, e, rule_score::kPublicBodyName);
     }
   }
@@ -217,7 +217,7 @@ std::vector<Entity> DetectCompoundCourts(std::string_view text, const std::vecto
     std::size_t s = static_cast<std::size_t>(m.Start), e = static_cast<std::size_t>(m.End);
     while (e > s && kTrailing.find(text[e - 1]) != std::string_view::npos) --e;
     if (e == s) continue;
-    if (!isUpperChar(decodeAt(text, s).cp)) continue;
+    if (!isUpperChar(unicode::DecodeAt(text, s).cp)) continue;
     if (!namesSwissPlace(text.substr(s, e - s))) continue;
     if (blocks.blocked(static_cast<int64_t>(s), static_cast<int64_t>(e))) continue;
     blocks.add(static_cast<int64_t>(s), static_cast<int64_t>(e));

@@ -25,7 +25,7 @@ void setSpan(std::string_view text, Entity& e, std::size_t start, std::size_t en
 }
 
 bool upperAt(std::string_view text, std::size_t at) {
-  return at < text.size() && isUpperChar(decodeAt(text, at).cp);
+  return at < text.size() && isUpperChar(unicode::DecodeAt(text, at).cp);
 }
 
 // End of the word that starts at `from`: the first byte of `stops`, or the text's end.

@@ -86,31 +86,31 @@ struct RuleTables {
   Pattern keywordWordPattern;
   Pattern titledPersonPattern;
   // Reference numbers, amounts, dates, credentials, numbers, addresses.
-  std::vector<Pattern> referenceNumberPatterns;  // 23
+  std::vector<Pattern> referenceNumberPatterns;  // 23 patterns
   Pattern orderNumberPattern;
-  std::vector<Pattern> currencyPatterns;  // 4
-  std::vector<Pattern> datePatterns;      // 11
-  std::vector<Pattern> credentialPatterns;  // 26
-  std::vector<Pattern> phonePatterns;       // 3
-  std::vector<Pattern> secretPatterns;      // 20
+  std::vector<Pattern> currencyPatterns;    // 4 patterns
+  std::vector<Pattern> datePatterns;        // 11 patterns
+  std::vector<Pattern> credentialPatterns;  // 26 patterns
+  std::vector<Pattern> phonePatterns;       // 3 patterns
+  std::vector<Pattern> secretPatterns;      // 20 patterns
   Pattern vinPattern;
   Pattern imeiPattern;
-  std::vector<Pattern> gpsPatterns;  // 2
+  std::vector<Pattern> gpsPatterns;  // 2 patterns
   Pattern gpsKeywordPattern;
   Pattern numberPattern;
-  std::vector<Pattern> addressPatterns;  // 6
+  std::vector<Pattern> addressPatterns;  // 6 patterns
   Pattern cityBeforeDatePattern;
   Pattern postcodePattern;
   // Addresses, web and IP addresses.
   WordList streetWords;
   WordList countryWords;
-  std::vector<Pattern> urlPatterns;  // 2
-  std::vector<Pattern> ipPatterns;   // 4
+  std::vector<Pattern> urlPatterns;  // 2 patterns
+  std::vector<Pattern> ipPatterns;   // 4 patterns
   Pattern emailPattern;
   // Protected categories and quoted names.
   Gazetteer religionTerms;
   Gazetteer sexualOrientationTerms;
-  std::vector<Pattern> quotedNamePatterns;  // 4
+  std::vector<Pattern> quotedNamePatterns;  // 4 patterns
   // The filter's and expansion's word lists.
   WordList titleWords;
   WordList elidedArticles;

@@ -19,13 +19,11 @@
 #include <utility>
 #include <vector>
 
+#include "internal/base/spans.h"
 #include "internal/pii/entity.h"
 
 namespace ordavix::pii {
 
-inline bool spansOverlap(int64_t aStart, int64_t aEnd, int64_t bStart, int64_t bEnd) {
-  return aStart < bEnd && bStart < aEnd;
-}
 inline bool overlaps(const Entity& a, const Entity& b) { return spansOverlap(a.Start, a.End, b.Start, b.End); }
 // Whether outer covers inner: outer.Start <= inner.Start and inner.End <= outer.End.
 inline bool covers(const Entity& outer, const Entity& inner) {

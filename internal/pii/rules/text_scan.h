@@ -1,9 +1,9 @@
-// Fast paths for the rule code's character tests: ASCII bytes are answered
-// inline, everything else goes to internal/base/unicode.h with the same
-// answer. The filter runs these tests many times per entity.
+// Fast paths for the rule code's character tests: ASCII is answered inline,
+// everything else goes to internal/base/unicode.h with the same answer. The
+// filter runs these tests many times per entity.
 //
 //   for (std::size_t i = 0; i < s.size();) {
-//     unicode::Decoded d = decodeAt(s, i);
+//     unicode::Decoded d = unicode::DecodeAt(s, i);
 //     if (isUpperChar(d.cp)) ...
 //     i += d.len;
 //   }
@@ -17,18 +17,6 @@
 #include "internal/base/unicode.h"
 
 namespace ordavix::pii {
-
-inline unicode::Decoded decodeAt(std::string_view s, std::size_t at) {
-  unsigned char b = static_cast<unsigned char>(s[at]);
-  if (b < 0x80) return {b, 1, true};
-  return unicode::DecodeAt(s, at);
-}
-
-inline unicode::Decoded decodeBefore(std::string_view s, std::size_t end) {
-  unsigned char b = static_cast<unsigned char>(s[end - 1]);
-  if (b < 0x80) return {b, 1, true};
-  return unicode::DecodeBefore(s, end);
-}
 
 inline bool isUpperChar(char32_t c) { return c < 0x80 ? (c >= 'A' && c <= 'Z') : unicode::IsUpper(c); }
 inline bool isLowerChar(char32_t c) { return c < 0x80 ? (c >= 'a' && c <= 'z') : unicode::IsLower(c); }

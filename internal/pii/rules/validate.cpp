@@ -27,7 +27,7 @@ std::size_t asciiDigits(std::string_view t) {
 template <typename Pred>
 bool anyChar(std::string_view t, Pred pred) {
   for (std::size_t i = 0; i < t.size();) {
-    unicode::Decoded d = decodeAt(t, i);
+    unicode::Decoded d = unicode::DecodeAt(t, i);
     if (pred(d.cp)) return true;
     i += d.len;
   }
@@ -90,7 +90,7 @@ bool validateIDNumber(std::string_view t) {
   std::size_t alnum = 0;
   bool digit = false;
   for (std::size_t i = 0; i < t.size();) {
-    unicode::Decoded d = decodeAt(t, i);
+    unicode::Decoded d = unicode::DecodeAt(t, i);
     bool isDigit = isDigitChar(d.cp);
     if (isDigit || isLetterChar(d.cp)) ++alnum;
     digit = digit || isDigit;

@@ -25,7 +25,7 @@ std::vector<WordSpan> fieldSpans(std::string_view text) {
   std::size_t i = 0, start = 0;
   bool inWord = false;
   while (i < text.size()) {
-    unicode::Decoded d = decodeAt(text, i);
+    unicode::Decoded d = unicode::DecodeAt(text, i);
     bool space = d.valid && isSpaceChar(d.cp);
     if (space && inWord) {
       out.push_back({start, i});
@@ -50,7 +50,7 @@ std::size_t countWords(std::string_view text) {
   std::size_t n = 0;
   bool inWord = false;
   for (std::size_t i = 0; i < text.size();) {
-    unicode::Decoded d = decodeAt(text, i);
+    unicode::Decoded d = unicode::DecodeAt(text, i);
     bool space = d.valid && isSpaceChar(d.cp);
     if (!space && !inWord) ++n;
     inWord = !space;
@@ -59,11 +59,11 @@ std::size_t countWords(std::string_view text) {
   return n;
 }
 
-bool startsUpper(std::string_view s) { return !s.empty() && isUpperChar(decodeAt(s, 0).cp); }
+bool startsUpper(std::string_view s) { return !s.empty() && isUpperChar(unicode::DecodeAt(s, 0).cp); }
 
 std::size_t charCount(std::string_view s) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); i += decodeAt(s, i).len) ++n;
+  for (std::size_t i = 0; i < s.size(); i += unicode::DecodeAt(s, i).len) ++n;
   return n;
 }
 
@@ -76,7 +76,7 @@ std::string stripElidedArticle(std::string_view word) {
 
 bool hasNonLetter(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    unicode::Decoded d = decodeAt(text, i);
+    unicode::Decoded d = unicode::DecodeAt(text, i);
     if (!isLetterChar(d.cp)) return true;
     i += d.len;
   }
@@ -85,7 +85,7 @@ bool hasNonLetter(std::string_view text) {
 
 bool isOnlyPunctuation(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    unicode::Decoded d = decodeAt(text, i);
+    unicode::Decoded d = unicode::DecodeAt(text, i);
     if (isLetterChar(d.cp) || isDigitChar(d.cp)) return false;
     i += d.len;
   }
@@ -95,7 +95,7 @@ bool isOnlyPunctuation(std::string_view text) {
 bool hasCamelCase(std::string_view text) {
   bool prevLower = false;
   for (std::size_t i = 0; i < text.size();) {
-    unicode::Decoded d = decodeAt(text, i);
+    unicode::Decoded d = unicode::DecodeAt(text, i);
     if (prevLower && isUpperChar(d.cp)) return true;
     prevLower = isLowerChar(d.cp);
     i += d.len;
@@ -173,7 +173,7 @@ std::string stripLeadingNoise(std::string_view text) {
 std::string stripFormFieldLabel(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0) {
-    unicode::Decoded d = decodeBefore(text, end);
+    unicode::Decoded d = unicode::DecodeBefore(text, end);
     char32_t c = d.cp;
     bool strip = c == U':' || c == U'_' || c == U'\u2013' || c == U'\u2014' || c == U'-' || c == U'.' ||
                  c == U' ' || c == U'\t';
@@ -255,7 +255,7 @@ std::string foldKey(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
-    unicode::Decoded d = decodeAt(s, i);
+    unicode::Decoded d = unicode::DecodeAt(s, i);
     if (!d.valid) {
       out.push_back(s[i]);
     } else {
@@ -283,7 +283,7 @@ struct LetterCases {
 LetterCases letterCases(std::string_view s) {
   LetterCases c;
   for (std::size_t i = 0; i < s.size();) {
-    unicode::Decoded d = decodeAt(s, i);
+    unicode::Decoded d = unicode::DecodeAt(s, i);
     if (isLetterChar(d.cp)) ++c.letters;
     if (isUpperChar(d.cp)) ++c.upper;
     if (isLowerChar(d.cp)) ++c.lower;

@@ -4,10 +4,10 @@
 // written: the source is copied into a temporary file beside DST, which is
 // underlined and then renamed to DST, so DST appears only when all succeeded.
 #include "internal/base/error.h"
+#include "internal/base/temp_output.h"
 #include "internal/docs/docx_underline.h"
 #include "internal/docs/package_copy.h"
 #include "internal/docs/same_path.h"
-#include "internal/docs/temp_output.h"
 #include "tools/probe/outputs.h"
 #include "tools/probe/probe.h"
 
@@ -36,7 +36,7 @@ Command underline{
       // The package is checked before it is copied anywhere.
       docs::CheckPackageBeforeCopy(src, {"underline", "open", docs::kUnderlineTempPrefix, false});
       std::string bytes = readFile(src);
-      docs::TempOutput copy(dst, docs::kUnderlineTempPrefix);  // removed unless committed
+      TempOutput copy(dst, docs::kUnderlineTempPrefix);  // removed unless committed
       copy.write(bytes, "write copy");
       copy.close("close temp");
       docs::UnderlineTermsInDOCX(copy.path(), terms);

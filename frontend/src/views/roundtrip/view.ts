@@ -176,7 +176,11 @@ async function rebuildMarkers(): Promise<void> {
 
 // ---- loading ----
 
-async function loadRecord(file: FileText): Promise<void> {
+/**
+ * Takes a document's text into the round trip and detects in it; without
+ * detect (the tour's sample with no model set up) its text stays unmarked.
+ */
+export async function loadRecord(file: FileText, detect = true): Promise<void> {
   const r = emptyRoundTrip();
   r.path = file.path;
   r.name = file.filename || baseName(file.path);
@@ -196,6 +200,10 @@ async function loadRecord(file: FileText): Promise<void> {
   setSaveEnabled(false);
   hideBanner();
   editor?.render();
+  if (!detect) {
+    await rebuildMarkers();
+    return;
+  }
   try {
     const found = await detectWithProgress(r.text, progressOf("rt"), (partial) => {
       if (rt() !== r) return;
@@ -288,7 +296,8 @@ function renderFinal(text: string, values: readonly string[], glossaryTexts: rea
   pane.replaceChildren(pre);
 }
 
-async function pasteAndPreview(): Promise<void> {
+/** The paste step: the answer in the field, its markers restored into the result. */
+export async function pasteAndPreview(): Promise<void> {
   const r = rt();
   const field = answerField();
   if (!field || !hasBridge()) return;
@@ -435,8 +444,9 @@ export const roundTripView: ViewModule = {
     document.querySelectorAll<HTMLElement>("#rt-task-chooser [data-rt-task]").forEach((b) =>
       b.addEventListener("click", () => chooseTask(b.dataset.rtTask === "custom" ? "custom" : "translate")),
     );
-    byId("rt-pick-file")?.addEventListener("click", () => void pickDocumentText(loadRecord));
-    byId("rt-dropzone")?.addEventListener("click", () => void pickDocumentText(loadRecord));
+    const load = (file: FileText) => loadRecord(file);
+    byId("rt-pick-file")?.addEventListener("click", () => void pickDocumentText(load));
+    byId("rt-dropzone")?.addEventListener("click", () => void pickDocumentText(load));
     byId("rt-copy-pseudo")?.addEventListener("click", () => void copyMarkerText());
     byId("rt-copy-prompt")?.addEventListener("click", () => void copyPrompt());
     byId("rt-paste-btn")?.addEventListener("click", () => void pasteAndPreview());

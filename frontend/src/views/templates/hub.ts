@@ -7,6 +7,7 @@ import { failureText } from "../../services/errors";
 import { t, tf } from "../../services/i18n";
 import { labelDisplay } from "../../services/labels";
 import { decodeTemplateLayout } from "../../services/layout_tokens";
+import { TOUR_SAMPLE_PATH } from "../../tours/samples";
 import { baseName } from "../detect_run";
 import type { ViewModule } from "../view";
 import { openForEditing } from "./edit";
@@ -33,6 +34,8 @@ interface FillRecord {
 
 let fill: FillRecord = { path: "", template: null, replacements: {} };
 let listRequest = 0;
+// the tour's sample row, shown while the list holds no real template
+let sampleRow: { info: TemplateInfo; template: Template } | null = null;
 
 const byId = <T extends HTMLElement = HTMLElement>(id: string) => document.getElementById(id) as T | null;
 
@@ -96,6 +99,39 @@ function templateRow(tpl: TemplateInfo): HTMLTableRowElement {
   return tr;
 }
 
+function tourSampleRow(info: TemplateInfo, template: Template): HTMLTableRowElement {
+  const tr = document.createElement("tr");
+  tr.className = "clickable tour-sample-row";
+  tr.append(cell(info.name), cell(orDash(info.source)), cell(orDash(info.created.slice(0, 10))), cell(""));
+  tr.addEventListener("click", () => void openForFilling(TOUR_SAMPLE_PATH, template, info.name));
+  return tr;
+}
+
+/** Whether the list shows at least one stored template. */
+export function listShowsRealTemplate(): boolean {
+  return document.querySelector("#pt-template-list-body tr[data-path]") !== null;
+}
+
+/** Shows the tour's sample row while the list holds no real template; null removes it. */
+export function setTourSampleRow(sample: { name: string; template: Template } | null): void {
+  if (!sample && !sampleRow) return;
+  sampleRow = sample
+    ? {
+        info: { name: sample.name, path: TOUR_SAMPLE_PATH, created: sample.template.created, source: sample.template.source_name },
+        template: sample.template,
+      }
+    : null;
+  const body = byId("pt-template-list-body");
+  if (!body || listShowsRealTemplate()) return;
+  if (sampleRow) body.replaceChildren(tourSampleRow(sampleRow.info, sampleRow.template));
+  else void renderHubList();
+}
+
+/** The path of the template being filled in ("" for none). */
+export function fillingPath(): string {
+  return fill.path;
+}
+
 /** Draws the hub's list with the search text. */
 export async function renderHubList(): Promise<void> {
   const body = byId("pt-template-list-body");
@@ -111,7 +147,8 @@ export async function renderHubList(): Promise<void> {
   }
   if (request !== listRequest) return;
   if (list.length === 0) {
-    body.replaceChildren(search.trim() !== "" ? messageRow("pt_no_templates_match", 5) : teachingRow());
+    if (sampleRow && search.trim() === "") body.replaceChildren(tourSampleRow(sampleRow.info, sampleRow.template));
+    else body.replaceChildren(search.trim() !== "" ? messageRow("pt_no_templates_match", 5) : teachingRow());
     return;
   }
   body.replaceChildren(...list.map(templateRow));
@@ -229,8 +266,8 @@ function placeholder(): void {
   pane.replaceChildren(p);
 }
 
-/** Loads a template for filling in (also the tour's sample, given as a template). */
-export async function openForFilling(path: string, given?: Template): Promise<void> {
+/** Loads a template for filling in (also the tour's sample, given as a template with its shown name). */
+export async function openForFilling(path: string, given?: Template, shownName?: string): Promise<void> {
   try {
     const template = given ?? (await loadTemplate(path));
     fill = { path, template, replacements: {} };
@@ -244,7 +281,7 @@ export async function openForFilling(path: string, given?: Template): Promise<vo
   renderFillPreview();
   const save = byId<HTMLButtonElement>("pt-save");
   if (save) save.disabled = false;
-  setStatus(tf("status_pt_loaded", { name: baseName(path) }), "ok");
+  setStatus(tf("status_pt_loaded", { name: shownName ?? baseName(path) }), "ok");
 }
 
 /** The extension a filled-in template is saved with: the source's, "docx" for a PDF, "txt" for none. */
@@ -261,6 +298,11 @@ export function populatedName(sourceName: string, ext: string): string {
 
 async function savePopulated(): Promise<void> {
   const tpl = fill.template;
+  if (fill.path === TOUR_SAMPLE_PATH) {
+    // the tour's sample template has no file behind it to fill in
+    setStatus(t("status_tour_sample_not_saved"), "");
+    return;
+  }
   if (!tpl || !hasBridge()) return;
   const ext = populatedExtension(tpl.source_ext ?? "");
   try {

@@ -14,7 +14,7 @@
 // the first output installs a handler that removes every temporary file being
 // written and then ends the process as the signal would. A destination that
 // exists and is not a regular file is refused before anything is written
-// ("destination %s is a directory, not a regular file", regular_file.h), and
+// ("destination <path> is a directory, not a regular file", regular_file.h), and
 // again before the rename. One object per output; not shared between threads.
 #pragma once
 
@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-namespace ordavix::docs {
+namespace ordavix {
 
 class TempOutput {
  public:
@@ -55,7 +55,10 @@ class TempOutput {
 // program's own SIGINT / SIGTERM handler.
 void RemoveTemporaryOutputs();
 
-// "permission denied" for EACCES: strerror's text starting in lower case.
-std::string errnoText(int err);
+// Writes bytes as the whole file at path (mode 0600) through a TempOutput
+// named prefix + a random part beside it, so a failure leaves the old file
+// or none. Throws Error "create temp: ...", "write <path>: ...", "rename
+// into place: ...", or the refusal of a destination that is no regular file.
+void writeFileReplacing(const std::string& path, std::string_view bytes, std::string_view prefix);
 
-}  // namespace ordavix::docs
+}  // namespace ordavix

@@ -1,4 +1,4 @@
-#include "internal/docs/regular_file.h"
+#include "internal/base/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 
 #include "internal/base/error.h"
 
-namespace ordavix::docs {
+namespace ordavix {
 namespace {
 
 const char* kindOf(mode_t mode) {
@@ -62,4 +62,4 @@ void CheckDestination(const std::string& path) {
   }
 }
 
-}  // namespace ordavix::docs
+}  // namespace ordavix

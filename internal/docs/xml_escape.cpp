@@ -1,6 +1,6 @@
-// escapeXMLString: text made fit for an XML text node.
+#include "internal/docs/xml_escape.h"
+
 #include "internal/base/unicode.h"
-#include "internal/docs/docx_writer.h"
 
 namespace ordavix::docs {
 
@@ -14,7 +14,7 @@ bool allowedInXML(char32_t cp) {
 
 }  // namespace
 
-std::string escapeXMLString(std::string_view text, XMLTextRepairs* repairs) {
+std::string escapeXMLText(std::string_view text, XMLTextRepairs* repairs) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);
   for (std::size_t i = 0; i < text.size();) {

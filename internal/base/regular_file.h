@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-namespace ordavix::docs {
+namespace ordavix {
 
 // Opens an existing regular file for reading (symbolic links followed; the
 // file they lead to must be regular). The stream is the caller's to close.
@@ -26,4 +26,4 @@ std::FILE* OpenRegularFile(const std::string& path);
 // a FIFO, a device, a socket). A missing destination is fine.
 void CheckDestination(const std::string& path);
 
-}  // namespace ordavix::docs
+}  // namespace ordavix

@@ -1,4 +1,4 @@
-#include "internal/docs/temp_output.h"
+#include "internal/base/temp_output.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -12,18 +12,12 @@
 #include <utility>
 
 #include "internal/base/error.h"
-#include "internal/docs/regular_file.h"
+#include "internal/base/files.h"
+#include "internal/base/regular_file.h"
 
-namespace ordavix::docs {
+namespace ordavix {
 
 namespace {
-
-std::string folderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 // The temporary files being written, for the signal handler. A slot's path
 // is written between two steps of its sequence number, so the handler copies
@@ -98,12 +92,6 @@ void RemoveTemporaryOutputs() {
   }
 }
 
-std::string errnoText(int err) {
-  std::string s = std::strerror(err);
-  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
-  return s;
-}
-
 TempOutput::TempOutput(const std::string& destination, std::string_view prefix) : destination_(destination) {
   CheckDestination(destination);
   installSignalCleanup();
@@ -167,4 +155,11 @@ void TempOutput::commit() {
   releaseSlot(std::exchange(slot_, -1));
 }
 
-}  // namespace ordavix::docs
+void writeFileReplacing(const std::string& path, std::string_view bytes, std::string_view prefix) {
+  TempOutput out(path, prefix);
+  out.write(bytes, "write " + path);
+  out.close("write " + path);
+  out.commit();
+}
+
+}  // namespace ordavix
