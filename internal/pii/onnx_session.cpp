@@ -175,11 +175,6 @@ std::shared_ptr<Session> NewSession(const std::string& modelPath, std::vector<st
   // Thread settings are tuning only; a refusal leaves the runtime's defaults.
   if (OrtStatus* st = api.SetIntraOpNumThreads(options.get(), availableProcessors())) api.ReleaseStatus(st);
   if (OrtStatus* st = api.SetInterOpNumThreads(options.get(), 1)) api.ReleaseStatus(st);
-  // Idle workers sleep instead of spinning between runs, leaving the cores
-  // to the run's own work between windows (and to other programs).
-  if (OrtStatus* st = api.AddSessionConfigEntry(options.get(), "session.intra_op.allow_spinning", "0")) {
-    api.ReleaseStatus(st);
-  }
   OrtSessionHandle session;
   ortCheck(api.CreateSession(ortEnv(), modelPath.c_str(), options.get(), session.out()), "new session");
   return std::make_shared<Session>(std::move(session), std::move(inputs), std::move(outputs));
