@@ -69,12 +69,16 @@ int main(int argc, char** argv) {
   auto t0 = std::chrono::steady_clock::now();
   int partials = 0;
   std::size_t eventBytes = 0;
+  double callbackMs = 0;
   pii::PartialFn partial;
   if (flag(argc, argv, "--partial")) {
     partial = [&](const std::vector<pii::Entity>& soFar) {
+      const auto c0 = std::chrono::steady_clock::now();
+      // As the App's event: the payload object, then the shell's JSON text.
       nlohmann::ordered_json event{{"gen", 1}, {"entities", pii::EntitiesToJson(soFar)}};
-      eventBytes += event.dump().size();
+      eventBytes += event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).size();
       ++partials;
+      callbackMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c0).count();
     };
   }
   auto found = d->DetectWithEntityProgress(
@@ -90,7 +94,10 @@ int main(int argc, char** argv) {
       "detect: %d words, %zu entities, %d windows (%ld model runs after halving), model hidden=%ld "
       "layers=%ld\n",
       words, found.size(), windows, runs, hidden, layers);
-  if (partial) std::printf("  %d partial results (%zu bytes of events)\n", partials, eventBytes);
+  if (partial) {
+    std::printf("  %d partial results (%zu bytes of events, %.1f ms per event)\n", partials, eventBytes,
+                partials ? callbackMs / partials : 0.0);
+  }
   std::printf("  total %.1f ms; per window: inside ONNX Runtime %.3f ms, outside %.3f ms (%.1f%% outside)\n",
               totalMs, insideMs / windows, outsideMs / windows, 100.0 * outsideMs / totalMs);
   d->Close();

@@ -39,13 +39,14 @@ struct WindowResults {
 
 }  // namespace
 
-std::vector<Entity> Detector::runInference(std::string_view window, const std::vector<std::string>& labels) {
+std::vector<Entity> Detector::runInference(std::string_view window, const std::vector<std::string>& labels,
+                                           TokenIDMemo* memo) {
   // The model is looked up afresh for every window, so a Close between
   // windows is seen at the next one.
   Model m = model();
   modelInputs in;
   try {
-    in = encodeBatch(m.tokenizer.get(), window, labels, maxWidth_);
+    in = encodeBatch(m.tokenizer.get(), window, labels, maxWidth_, memo);
   } catch (const Error& e) {
     throw Error::Wrap("encode", e);
   }
@@ -61,10 +62,15 @@ std::vector<Entity> Detector::runInference(std::string_view window, const std::v
 }
 
 std::vector<Entity> Detector::runInferenceRecursive(std::string_view window,
-                                                    const std::vector<std::string>& labels, int depth) {
+                                                    const std::vector<std::string>& labels, int depth,
+                                                    TokenIDMemo* memo) {
+  // The halves of a window too long for the model reuse the ids its own
+  // encoding found.
+  std::optional<TokenIDMemo> own;
+  if (!memo) memo = &own.emplace();
   std::optional<Error> tooLong;
   try {
-    return runInference(window, labels);
+    return runInference(window, labels, memo);
   } catch (const Error& e) {
     if (!e.Is(kInputTooLong)) throw;
     tooLong = e;
@@ -76,8 +82,8 @@ std::vector<Entity> Detector::runInferenceRecursive(std::string_view window,
   if (split.RightOffset <= 0 || split.RightOffset >= static_cast<int64_t>(window.size())) {
     throw Error::Wrap("chunk has no word boundary to split on", *tooLong);
   }
-  std::vector<Entity> out = runInferenceRecursive(split.Left, labels, depth + 1);
-  std::vector<Entity> right = runInferenceRecursive(split.Right, labels, depth + 1);
+  std::vector<Entity> out = runInferenceRecursive(split.Left, labels, depth + 1, memo);
+  std::vector<Entity> right = runInferenceRecursive(split.Right, labels, depth + 1, memo);
   for (Entity& e : right) {
     e.Start += split.RightOffset;
     e.End += split.RightOffset;

@@ -43,6 +43,7 @@ namespace ordavix::pii {
 class NER2;
 class Session;
 class Tokenizer;
+class TokenIDMemo;
 
 struct Config {
   std::string ModelID;        // the span model's identifier (kept for reference)
@@ -113,9 +114,11 @@ class Detector {
 
   // One window through the span model, halving it (up to 6 levels) while
   // its encoding exceeds the model's length. Offsets relative to `window`.
+  // The memo, if any, serves the window and its halves.
   std::vector<Entity> runInferenceRecursive(std::string_view window, const std::vector<std::string>& labels,
-                                            int depth);
-  std::vector<Entity> runInference(std::string_view window, const std::vector<std::string>& labels);
+                                            int depth, TokenIDMemo* memo = nullptr);
+  std::vector<Entity> runInference(std::string_view window, const std::vector<std::string>& labels,
+                                   TokenIDMemo* memo = nullptr);
 
   const Config& config() const { return config_; }
   const Chunker& chunker() const { return chunker_; }

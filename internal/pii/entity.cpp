@@ -9,21 +9,25 @@
 namespace ordavix::pii {
 
 nlohmann::ordered_json EntityToJson(const Entity& e) {
-  nlohmann::ordered_json j;
-  j["label"] = e.Label;
-  j["text"] = e.Text;
-  j["start"] = e.Start;
-  j["end"] = e.End;
-  j["score"] = e.Score;
-  if (!e.Original.empty()) j["original"] = e.Original;
-  if (!e.Source.empty()) j["source"] = e.Source;
-  return j;
+  // The members go straight into the object's storage in their order: the
+  // keys are distinct, so the keyed insert's search would find nothing.
+  nlohmann::ordered_json::object_t members;
+  members.reserve(7);
+  members.emplace_back("label", e.Label);
+  members.emplace_back("text", e.Text);
+  members.emplace_back("start", e.Start);
+  members.emplace_back("end", e.End);
+  members.emplace_back("score", e.Score);
+  if (!e.Original.empty()) members.emplace_back("original", e.Original);
+  if (!e.Source.empty()) members.emplace_back("source", e.Source);
+  return nlohmann::ordered_json(std::move(members));
 }
 
 nlohmann::ordered_json EntitiesToJson(const std::vector<Entity>& entities) {
-  auto arr = nlohmann::ordered_json::array();
-  for (const auto& e : entities) arr.push_back(EntityToJson(e));
-  return arr;
+  nlohmann::ordered_json::array_t items;
+  items.reserve(entities.size());
+  for (const auto& e : entities) items.push_back(EntityToJson(e));
+  return nlohmann::ordered_json(std::move(items));
 }
 
 std::string EntitiesToJsonText(const std::vector<Entity>& entities) {

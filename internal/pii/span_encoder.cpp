@@ -15,9 +15,21 @@ bool push(modelInputs& in, int64_t id, int64_t wordNo) {
 
 }  // namespace
 
+const std::vector<uint32_t>& TokenIDMemo::ids(const Tokenizer& tok, std::string_view text) {
+  auto it = ids_.find(text);
+  if (it == ids_.end()) it = ids_.emplace(std::string(text), tok.EncodeNoSpecials(text)).first;
+  return it->second;
+}
+
 modelInputs encodeBatch(const Tokenizer* tok, std::string_view window, const std::vector<std::string>& labels,
-                        int64_t maxWidth) {
+                        int64_t maxWidth, TokenIDMemo* memo) {
   if (!tok) throw tokenizerNotLoadedError();
+  std::vector<uint32_t> fresh;
+  const auto idsOf = [&](std::string_view text) -> const std::vector<uint32_t>& {
+    if (memo) return memo->ids(*tok, text);
+    fresh = tok->EncodeNoSpecials(text);
+    return fresh;
+  };
   modelInputs in;
   in.words = SplitWords(window);
   in.W = static_cast<int64_t>(in.words.size());
@@ -29,13 +41,13 @@ modelInputs encodeBatch(const Tokenizer* tok, std::string_view window, const std
   bool fits = push(in, kSequenceStartToken, 0);
   for (const std::string& label : labels) {
     fits = fits && push(in, kLabelToken, 0);
-    for (uint32_t id : tok->EncodeNoSpecials(label)) fits = fits && push(in, id, 0);
+    for (uint32_t id : idsOf(label)) fits = fits && push(in, id, 0);
   }
   fits = fits && push(in, kPromptEndToken, 0);
   for (int64_t j = 0; j < in.W && fits; ++j) {
     // A word without tokens adds nothing but still takes its number.
     int64_t wordNo = j + 1;
-    for (uint32_t id : tok->EncodeNoSpecials(in.words[static_cast<std::size_t>(j)].Text)) {
+    for (uint32_t id : idsOf(in.words[static_cast<std::size_t>(j)].Text)) {
       fits = fits && push(in, id, wordNo);
       wordNo = 0;
     }

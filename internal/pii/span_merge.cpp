@@ -47,26 +47,32 @@ std::vector<Entity> MergeEntities(const std::vector<std::vector<Entity>>& chunkR
     throw Error("merge: chunkResults length (" + std::to_string(chunkResults.size()) + ") != chunkOffsets length (" +
                 std::to_string(chunkOffsets.size()) + ")");
   }
-  std::vector<Entity> all;
+  // Positions of every window entity, highest score first (stable); only the
+  // kept ones are copied.
+  struct Ref {
+    const Entity* e;
+    int64_t offset;
+  };
+  std::vector<Ref> all;
   for (std::size_t w = 0; w < chunkResults.size(); ++w) {
-    for (const Entity& e : chunkResults[w]) {
-      Entity c;
-      c.Label = e.Label;
-      c.Text = e.Text;
-      c.Start = e.Start + chunkOffsets[w];
-      c.End = e.End + chunkOffsets[w];
-      c.Score = e.Score;
-      all.push_back(std::move(c));
-    }
+    for (const Entity& e : chunkResults[w]) all.push_back({&e, chunkOffsets[w]});
   }
   if (all.empty()) return {};
-  std::stable_sort(all.begin(), all.end(), [](const Entity& a, const Entity& b) { return a.Score > b.Score; });
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Ref& a, const Ref& b) { return a.e->Score > b.e->Score; });
   KeptSpans kept;
   std::vector<Entity> out;
-  for (Entity& e : all) {
-    if (kept.overlaps(e.Start, e.End)) continue;
-    kept.add(e.Start, e.End);
-    out.push_back(std::move(e));
+  for (const Ref& r : all) {
+    const int64_t start = r.e->Start + r.offset, end = r.e->End + r.offset;
+    if (kept.overlaps(start, end)) continue;
+    kept.add(start, end);
+    Entity c;
+    c.Label = r.e->Label;
+    c.Text = r.e->Text;
+    c.Start = start;
+    c.End = end;
+    c.Score = r.e->Score;
+    out.push_back(std::move(c));
   }
   return sortEntitiesByStart(std::move(out));
 }

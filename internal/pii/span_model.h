@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "internal/pii/entity.h"
@@ -35,11 +36,27 @@ inline constexpr int64_t kLabelToken = 250103;       // precedes each label of t
 inline constexpr int64_t kPromptEndToken = 250104;   // ends the prompt
 inline constexpr int64_t kModelMaxTokens = 512;      // the longest sequence the model takes
 
+// The token ids of the texts one window's encodings have asked for, so that
+// encoding the halves of a window that was too long encodes no word again (a
+// word's ids do not depend on where it stands). One tokenizer per memo.
+class TokenIDMemo {
+ public:
+  const std::vector<uint32_t>& ids(const Tokenizer& tok, std::string_view text);
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::vector<uint32_t>, Hash, std::equal_to<>> ids_;
+};
+
 // Throws "pii: tokenizer not loaded" (kTokenizerNotLoaded) without a
 // tokenizer and "pii: encoded input exceeds model max length"
-// (kInputTooLong) for a sequence over 512 tokens.
+// (kInputTooLong) for a sequence over 512 tokens. With a memo, the ids of
+// texts encoded before come from it.
 modelInputs encodeBatch(const Tokenizer* tok, std::string_view window, const std::vector<std::string>& labels,
-                        int64_t maxWidth);
+                        int64_t maxWidth, TokenIDMemo* memo = nullptr);
 
 // Every span (start word, width, label) whose rounded sigmoid score is at
 // least 0.3, in that visiting order, overlaps and repeats included. Throws

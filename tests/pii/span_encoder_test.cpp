@@ -32,6 +32,26 @@ class SpanEncoder : public ::testing::Test {
   std::unique_ptr<Tokenizer> tok = LoadTokenizer(testing::SpanTokenizerFixture());
 };
 
+// A memo shared by a window that is too long and its halves gives each
+// encoding the tensors of a fresh one.
+TEST_F(SpanEncoder, MemoSharedByAWindowAndItsHalvesChangesNoEncoding) {
+  const std::vector<std::string> labels = {"person", "city", "organization"};
+  std::string tooLong;
+  for (int i = 0; i < 300; ++i) tooLong += "Anna Müller-Rossi, Zürich 8001 \x01 d'accord\n ";
+  TokenIDMemo memo;
+  EXPECT_THROW(encodeBatch(tok.get(), tooLong, labels, 12, &memo), Error);
+  const std::string_view whole = tooLong;
+  for (std::string_view piece :
+       {whole.substr(0, 600), whole.substr(601, 900), whole.substr(37, 5), whole.substr(0, 0)}) {
+    const modelInputs fresh = encodeBatch(tok.get(), piece, labels, 12);
+    const modelInputs memoised = encodeBatch(tok.get(), piece, labels, 12, &memo);
+    EXPECT_EQ(memoised.inputIDs, fresh.inputIDs) << piece;
+    EXPECT_EQ(memoised.wordsMask, fresh.wordsMask) << piece;
+    EXPECT_EQ(memoised.W, fresh.W) << piece;
+    EXPECT_EQ(memoised.spanIdx, fresh.spanIdx) << piece;
+  }
+}
+
 TEST_F(SpanEncoder, WindowTensorsElementByElement) {
   const std::string window = "Anna Müller, Zürich \x01 ok";
   const std::vector<std::string> labels = {"person", "city"};

@@ -21,8 +21,9 @@ struct Windows {
 };
 
 Windows modelFindings(std::string_view text, int windows, unsigned seed) {
-  static const char* kLabels[] = {"person",       "organization", "location", "address",
-                                  "company name", "date",         "amount",   "phone number"};
+  static const char* kLabels[] = {"person",       "organization", "location",        "address",
+                                  "company name", "date",         "amount",          "phone number",
+                                  "pin",          "email",        "currency amount", "registration number"};
   std::mt19937 rng(seed);
   Windows w;
   const auto size = static_cast<int64_t>(text.size());

@@ -13,7 +13,12 @@ bool isContainedMergeProtected(std::string_view label) {
 
 MergeResult replaceContainedEntities(const std::vector<Entity>& entities, const std::vector<Entity>& candidates) {
   if (candidates.empty()) return {entities, {}};
-  const std::vector<Entity> outer = outermostCandidates(candidates);
+  return replaceByOutermostCandidates(entities, outermostCandidates(candidates));
+}
+
+MergeResult replaceByOutermostCandidates(const std::vector<Entity>& entities,
+                                         const std::vector<Entity>& outer) {
+  if (outer.empty()) return {entities, {}};
 
   // An unprotected entity gives way to an overlapping candidate at least as long.
   std::vector<bool> givesWay(entities.size(), false);

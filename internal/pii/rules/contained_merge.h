@@ -25,4 +25,8 @@ bool isContainedMergeProtected(std::string_view label);
 
 MergeResult replaceContainedEntities(const std::vector<Entity>& entities, const std::vector<Entity>& candidates);
 
+// The same merge for candidates that outermostCandidates has reduced already.
+MergeResult replaceByOutermostCandidates(const std::vector<Entity>& entities,
+                                         const std::vector<Entity>& outer);
+
 }  // namespace ordavix::pii

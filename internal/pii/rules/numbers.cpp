@@ -7,6 +7,7 @@
 
 #include "internal/pii/rules/rule_tables.h"
 #include "internal/pii/rules/span_index.h"
+#include "internal/pii/rules/text_scans.h"
 #include "internal/pii/tunables.h"
 
 namespace ordavix::pii {
@@ -67,6 +68,23 @@ int64_t distinctValue(int64_t r, int64_t step, const std::unordered_set<int64_t>
   return r;
 }
 
+// A number of 100 or more as the pattern finds it, with its rounding.
+struct NumberCandidate {
+  int64_t Start = 0;
+  int64_t End = 0;
+  std::optional<int64_t> Rounded;  // unset when the rounded value does not fit
+  int64_t Step = 1;
+};
+
+std::vector<NumberCandidate> scanNumbers(std::string_view text);
+
+// The numbers of the text depend on the text alone: found once per text of
+// the scans in use.
+std::vector<NumberCandidate> numberCandidates(std::string_view text) {
+  static constexpr char kKey = 0;
+  return TextScans::Remembered(text, &kKey, [&] { return scanNumbers(text); });
+}
+
 }  // namespace
 
 double roundToSignificant(double x) {
@@ -95,10 +113,28 @@ std::string formatRounded(std::string_view written, int64_t rounded) {
 
 std::vector<Entity> DetectNumbers(std::string_view text, const std::vector<Entity>& entities) {
   std::vector<Entity> found;
-  const Pattern& pattern = ruleTables().numberPattern;
   const SpanIndex occupied(entities);
   std::unordered_set<int64_t> issued;
+  for (const NumberCandidate& c : numberCandidates(text)) {
+    // Numbers are taken left to right without overlapping one another, so
+    // only the entities passed in can cover this one.
+    if (occupied.anyOverlapping(c.Start, c.End)) continue;
+    Entity amount = spanEntity(text, c.Start, c.End, "amount", rule_score::kAmount);
+    if (c.Rounded) {
+      const int64_t distinct = distinctValue(*c.Rounded, c.Step, issued);
+      issued.insert(distinct);
+      amount.Original = formatRounded(text.substr(c.Start, c.End - c.Start), distinct);
+    }
+    found.push_back(std::move(amount));
+  }
+  return found;
+}
 
+namespace {
+
+std::vector<NumberCandidate> scanNumbers(std::string_view text) {
+  std::vector<NumberCandidate> found;
+  const Pattern& pattern = ruleTables().numberPattern;
   std::size_t p = 0;
   while (p < text.size()) {
     // The rest of the text counts as a whole text, so the delimiter after
@@ -109,22 +145,15 @@ std::vector<Entity> DetectNumbers(std::string_view text, const std::vector<Entit
     if (!g.matched() || g.End <= static_cast<int64_t>(p)) break;
     p = static_cast<std::size_t>(g.End);
 
-    const std::string_view written = text.substr(g.Start, g.End - g.Start);
-    const std::optional<double> value = parseNumber(written);
+    const std::optional<double> value = parseNumber(text.substr(g.Start, g.End - g.Start));
     if (!value || *value < 100) continue;
-    // Numbers are taken left to right without overlapping one another, so
-    // only the entities passed in can cover this one.
-    if (occupied.anyOverlapping(g.Start, g.End)) continue;
-
-    Entity amount = spanEntity(text, g.Start, g.End, "amount", rule_score::kAmount);
-    if (std::optional<int64_t> r = toInt64(std::round(roundToSignificant(*value)))) {
-      const int64_t distinct = distinctValue(*r, roundingStep(*value), issued);
-      issued.insert(distinct);
-      amount.Original = formatRounded(written, distinct);
-    }
-    found.push_back(std::move(amount));
+    NumberCandidate c{g.Start, g.End, toInt64(std::round(roundToSignificant(*value))), 1};
+    if (c.Rounded) c.Step = roundingStep(*value);
+    found.push_back(c);
   }
   return found;
 }
+
+}  // namespace
 
 }  // namespace ordavix::pii

@@ -8,6 +8,7 @@
 #include "internal/pii/rules/rule_tables.h"
 #include "internal/pii/rules/span_index.h"
 #include "internal/pii/rules/text_scan.h"
+#include "internal/pii/rules/text_scans.h"
 #include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/tunables.h"
 
@@ -157,21 +158,31 @@ bool isSwissPlaceAfterPreposition(std::string_view text, const Entity& e) {
 std::vector<Entity> DetectSwissPlaces(std::string_view text, const std::vector<Entity>& entities) {
   std::vector<Entity> found;
   if (text.empty()) return found;
-  // Written order, not longest first: "basel" comes before "basel-stadt"
-  // and wins where both start.
-  const GazetteerSearch& places = searches().swissPlaces;
-  const Occurrences occ = places.FindInText(text);
-  if (occ.empty()) return found;
-  RangeSet ranges = blockingRanges(entities, [](const Entity&) { return false; });
-  for (std::size_t n = 0; n < places.size(); ++n) {
-    const std::size_t length = places.name(n).size();
-    for (std::size_t start : occ.of(n)) {
-      const std::size_t end = start + length;
-      if (!counted(text, start, end) || !afterLocativePreposition(text, start)) continue;
-      if (ranges.overlapsAny(static_cast<int64_t>(start), static_cast<int64_t>(end))) continue;
-      ranges.add(static_cast<int64_t>(start), static_cast<int64_t>(end));
-      found.push_back(finding(text, start, end, "address", rule_score::kAddress));
+  // Which occurrences count depends on the text alone: found once per text
+  // of the scans in use.
+  static constexpr char kKey = 0;
+  const std::vector<std::pair<std::size_t, std::size_t>> candidates = TextScans::Remembered(text, &kKey, [&] {
+    // Written order, not longest first: "basel" comes before "basel-stadt"
+    // and wins where both start.
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    const GazetteerSearch& places = searches().swissPlaces;
+    const Occurrences occ = places.FindInText(text);
+    for (std::size_t n = 0; n < places.size() && !occ.empty(); ++n) {
+      const std::size_t length = places.name(n).size();
+      for (std::size_t start : occ.of(n)) {
+        const std::size_t end = start + length;
+        if (counted(text, start, end) && afterLocativePreposition(text, start))
+          spans.emplace_back(start, end);
+      }
     }
+    return spans;
+  });
+  if (candidates.empty()) return found;
+  RangeSet ranges = blockingRanges(entities, [](const Entity&) { return false; });
+  for (const auto& [start, end] : candidates) {
+    if (ranges.overlapsAny(static_cast<int64_t>(start), static_cast<int64_t>(end))) continue;
+    ranges.add(static_cast<int64_t>(start), static_cast<int64_t>(end));
+    found.push_back(finding(text, start, end, "address", rule_score::kAddress));
   }
   return found;
 }

@@ -20,7 +20,9 @@
 #pragma once
 
 #include <any>
+#include <optional>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -54,6 +56,16 @@ class TextScans {
     auto it = scans->values_.find(key);
     if (it == scans->values_.end()) it = scans->values_.emplace(key, std::any(compute())).first;
     return std::any_cast<const Value&>(it->second);
+  }
+
+  // The same value without the copy: a reference to the remembered value,
+  // or, when `text` is not the text of the scans in use, to `local`, which
+  // receives a fresh compute(). Valid while the scans and `local` live.
+  template <class Compute, class Value = std::invoke_result_t<Compute&>>
+  static const Value& RememberedRef(std::string_view text, const void* key, Compute&& compute,
+                                    std::optional<Value>& local) {
+    if (const Value* kept = Kept(text, key, compute)) return *kept;
+    return local.emplace(compute());
   }
 
   // The object kept under `key` for `text` (made by make() on first use)
