@@ -153,7 +153,9 @@ TEST(DepseudonymizeDOCX, PackageLimits) {
     EXPECT_EQ(ErrorOf([&] { DepseudonymizeDOCX(dir.file("in.docx"), dir.file("out.docx"), kMap); }), want)
         << c.name;
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.docx", "out.docx"})) << c.name;
-    if (!want.empty()) EXPECT_EQ(readFileBytes(dir.file("out.docx")), "previous output") << c.name;
+    if (!want.empty()) {
+      EXPECT_EQ(readFileBytes(dir.file("out.docx")), "previous output") << c.name;
+    }
   }
 }
 

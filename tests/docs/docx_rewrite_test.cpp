@@ -313,7 +313,9 @@ TEST(DocxRewrite, PackageLimits) {
                            ? "redact: " + shortEntry + ": zip: truncated entry \"" + shortEntry + "\""
                            : "";
     EXPECT_EQ(err, want) << c.name;
-    if (!want.empty()) EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.docx"}) << c.name;
+    if (!want.empty()) {
+      EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.docx"}) << c.name;
+    }
   }
 }
 

@@ -191,7 +191,9 @@ TEST(UnderlineTermsInDOCX, PackageLimits) {
                                                    : "";
     EXPECT_EQ(ErrorOf([&] { UnderlineTermsInDOCX(dir.file("doc.docx"), {"Hallo"}); }), want) << c.name;
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"doc.docx"}) << c.name;
-    if (!want.empty()) EXPECT_EQ(readFileBytes(dir.file("doc.docx")), before) << c.name;
+    if (!want.empty()) {
+      EXPECT_EQ(readFileBytes(dir.file("doc.docx")), before) << c.name;
+    }
   }
 }
 
