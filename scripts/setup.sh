@@ -18,7 +18,7 @@ debian_packages=(
   sentencepiece python3-sentencepiece python3-onnx python3-numpy
   libreoffice-writer-nogui pandoc poppler-utils qpdf zip unzip valgrind
   xvfb xauth webkit2gtk-driver chromium openssl
-  clang-14 libclang-rt-14-dev llvm-14
+  clang-14 libclang-rt-14-dev llvm-14 clang-format-14
   wngerman wfrench witalian wamerican
 )
 

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Sets up the machine, then builds and runs every test: the plain build, a
-# ThreadSanitizer build of the engine, log and translation tests, an
-# AddressSanitizer + UndefinedBehaviorSanitizer build of everything, and the
-# libFuzzer targets (clang): their regression corpus, then a minute each, all
-# at once.
+# Sets up the machine, checks the C++ format, then builds and runs every test:
+# the plain build, a ThreadSanitizer build of the engine, log and translation
+# tests, an AddressSanitizer + UndefinedBehaviorSanitizer build of everything,
+# and the libFuzzer targets (clang): their regression corpus, then a minute
+# each, all at once.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
+bash scripts/check_format.sh
 jobs=$(nproc)
 
 build() {  # build DIR SANITIZER [targets...]
