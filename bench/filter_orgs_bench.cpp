@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--mb") == 0) mb = std::atof(argv[i + 1]);
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
-    if (std::strcmp(argv[i], "--every") == 0) every = static_cast<std::size_t>(std::max(1, std::atoi(argv[i + 1])));
+    if (std::strcmp(argv[i], "--every") == 0)
+      every = static_cast<std::size_t>(std::max(1, std::atoi(argv[i + 1])));
   }
   const std::string text = benchtext::mixedText(static_cast<std::size_t>(mb * (1 << 20)));
   const std::vector<Entity> found = candidates(text, every);
@@ -124,7 +125,8 @@ int main(int argc, char** argv) {
     total.push_back(msSince(pass));
   }
   std::sort(total.begin(), total.end());
-  std::printf("text %zu bytes, %zu candidates, %d runs (best of runs per step)\n", text.size(), found.size(), runs);
+  std::printf("text %zu bytes, %zu candidates, %d runs (best of runs per step)\n", text.size(), found.size(),
+              runs);
   std::printf("  %-28s %9.2f ms  kept %zu\n", "filter (candidates)", best[0], counts[0]);
   for (std::size_t d = 0; d < std::size(detectors); ++d)
     std::printf("  %-28s %9.2f ms  added %zu\n", detectors[d].first, best[d + 1], counts[d + 1]);
@@ -132,6 +134,9 @@ int main(int argc, char** argv) {
   double steps = 0;
   for (double b : best) steps += b;
   std::printf("steps: %.2f ms (sum of the best per step)\n", steps);
-  std::printf("pass: median %.2f ms, best %.2f ms with the merging and sorting between the steps (goal for the steps: < 200 ms per MB)\n", total[total.size() / 2], total.front());
+  std::printf(
+      "pass: median %.2f ms, best %.2f ms with the merging and sorting between the steps (goal for the "
+      "steps: < 200 ms per MB)\n",
+      total[total.size() / 2], total.front());
   return 0;
 }

@@ -5,9 +5,7 @@
 namespace ordavix::unicode {
 
 namespace {
-utf8proc_category_t Category(char32_t cp) {
-  return utf8proc_category(static_cast<utf8proc_int32_t>(cp));
-}
+utf8proc_category_t Category(char32_t cp) { return utf8proc_category(static_cast<utf8proc_int32_t>(cp)); }
 }  // namespace
 
 namespace detail {
@@ -57,7 +55,10 @@ std::size_t Utf8Length(char32_t cp) {
 
 bool IsValidUtf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) { ++i; continue; }
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     Decoded d = DecodeAt(s, i);
     if (!d.valid) return false;
     i += d.len;
@@ -70,7 +71,10 @@ std::string ToValidUtf8(std::string_view s) {
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
     Decoded d = DecodeAt(s, i);
-    if (d.valid) out.append(s.substr(i, d.len)); else AppendUtf8(out, kReplacement);
+    if (d.valid)
+      out.append(s.substr(i, d.len));
+    else
+      AppendUtf8(out, kReplacement);
     i += d.len;
   }
   return out;
@@ -78,9 +82,14 @@ std::string ToValidUtf8(std::string_view s) {
 
 bool IsLetter(char32_t cp) {
   switch (Category(cp)) {
-    case UTF8PROC_CATEGORY_LU: case UTF8PROC_CATEGORY_LL: case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM: case UTF8PROC_CATEGORY_LO: return true;
-    default: return false;
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+      return true;
+    default:
+      return false;
   }
 }
 bool IsUpper(char32_t cp) { return Category(cp) == UTF8PROC_CATEGORY_LU; }
@@ -112,9 +121,18 @@ bool IsWhiteSpace(char32_t cp) {
   // The White_Space property (PropList.txt); utf8proc has no accessor for it.
   if (cp >= 0x09 && cp <= 0x0D) return true;
   switch (cp) {
-    case 0x20: case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
-    case 0x202F: case 0x205F: case 0x3000: return true;
-    default: return cp >= 0x2000 && cp <= 0x200A;
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return cp >= 0x2000 && cp <= 0x200A;
   }
 }
 
@@ -135,7 +153,10 @@ std::string MapSimple(std::string_view s, Map map) {
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
     Decoded d = DecodeAt(s, i);
-    if (d.valid) AppendUtf8(out, map(d.cp)); else out.push_back(s[i]);
+    if (d.valid)
+      AppendUtf8(out, map(d.cp));
+    else
+      out.push_back(s[i]);
     i += d.len;
   }
   return out;

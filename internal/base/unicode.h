@@ -20,9 +20,9 @@ namespace ordavix::unicode {
 inline constexpr char32_t kReplacement = 0xFFFD;
 
 struct Decoded {
-  char32_t cp;     // the code point, or U+FFFD for an invalid byte
-  std::size_t len; // bytes consumed: 1..4; 1 for an invalid byte
-  bool valid;      // false when the byte at the offset starts no valid sequence
+  char32_t cp;      // the code point, or U+FFFD for an invalid byte
+  std::size_t len;  // bytes consumed: 1..4; 1 for an invalid byte
+  bool valid;       // false when the byte at the offset starts no valid sequence
 };
 
 namespace detail {

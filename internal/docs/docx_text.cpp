@@ -7,9 +7,9 @@
 
 #include "internal/base/error.h"
 #include "internal/base/unicode.h"
+#include "internal/docs/document_xml.h"
 #include "internal/docs/package_limits.h"
 #include "internal/docs/package_structure.h"
-#include "internal/docs/document_xml.h"
 #include "internal/docs/zip_reader.h"
 
 namespace ordavix::docs {
@@ -44,16 +44,14 @@ std::string partText(ZipEntryStream& in) {
 }
 
 bool isAncillaryPart(std::string_view name) {
-  return name == "word/footnotes.xml" || name == "word/endnotes.xml" ||
-         name == "word/comments.xml" || name.starts_with("word/header") ||
-         name.starts_with("word/footer");
+  return name == "word/footnotes.xml" || name == "word/endnotes.xml" || name == "word/comments.xml" ||
+         name.starts_with("word/header") || name.starts_with("word/footer");
 }
 
 std::string_view baseName(std::string_view name) {
   auto slash = name.rfind('/');
   return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
-
 
 }  // namespace
 
@@ -124,8 +122,7 @@ std::int64_t detail::mediaSortKey(std::string_view entryName) {
 }
 
 std::string Base64Encode(std::string_view bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
@@ -176,8 +173,8 @@ std::vector<DocImage> ExtractDocxImages(const std::string& path) {
     }
     total += bytes.size();
     if (total > kMaxImagesTotalBytes) break;
-    images.push_back({std::string(baseName(c.entry->Name)),
-                      "data:" + c.mime + ";base64," + Base64Encode(bytes)});
+    images.push_back(
+        {std::string(baseName(c.entry->Name)), "data:" + c.mime + ";base64," + Base64Encode(bytes)});
   }
   return images;
 }

@@ -32,8 +32,8 @@ struct AncillaryText {
 // The logical text of the entry named exactly "word/document.xml".
 // Every call refuses, unwrapped, a package that a word processor reads
 // differently (package_structure.h): "docx: duplicate entry <name>", "docx: main
-// document is <name>, not word/document.xml" and the like. Errors: "docx open: <cause>", "docx <name>: missing word/document.xml (corrupt or
-// unsupported file)", "docx open part: <cause>", "docx xml: <cause>".
+// document is <name>, not word/document.xml" and the like. Errors: "docx open: <cause>", "docx <name>:
+// missing word/document.xml (corrupt or unsupported file)", "docx open part: <cause>", "docx xml: <cause>".
 std::string extractDOCX(const std::string& path);
 
 // The texts of "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml"

@@ -21,8 +21,8 @@ void CheckPackageLimits(const std::vector<ZipEntry>& entries) {
     }
     total += e.UncompressedSize;  // each term is at most 100 MiB: no overflow
     if (total > kMaxPackageUncompressed) {
-      throw Error("DOCX declared uncompressed total exceeds " +
-                  std::to_string(kMaxPackageUncompressed) + " bytes");
+      throw Error("DOCX declared uncompressed total exceeds " + std::to_string(kMaxPackageUncompressed) +
+                  " bytes");
     }
   }
 }

@@ -26,11 +26,21 @@ std::string Quote(std::string_view s) {
       continue;
     }
     switch (d.cp) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (d.cp < 0x20 || d.cp == 0x7F) {
           appendHexByte(out, static_cast<unsigned char>(d.cp));

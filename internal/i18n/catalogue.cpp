@@ -25,7 +25,8 @@ MessageCatalogue ParseCatalogue(std::string_view json_text) {
   if (!doc.is_object()) throw Error::Wrap(kParseStep, "catalogue is not a JSON object");
   MessageCatalogue catalogue;
   for (const auto& [code, messages] : doc.items()) {
-    if (!messages.is_object()) throw Error::Wrap(kParseStep, "language \"" + code + "\" is not a JSON object");
+    if (!messages.is_object())
+      throw Error::Wrap(kParseStep, "language \"" + code + "\" is not a JSON object");
     Messages& out = catalogue[code];
     for (const auto& [key, text] : messages.items()) {
       if (!text.is_string()) {
@@ -55,7 +56,8 @@ std::string CountedKey(std::string_view base, std::int64_t count) {
   return key;
 }
 
-std::string FillPlaceholders(std::string text, const std::map<std::string, std::string, std::less<>>& values) {
+std::string FillPlaceholders(std::string text,
+                             const std::map<std::string, std::string, std::less<>>& values) {
   if (values.empty()) return text;
   // One pass over the text, so a value that itself holds "{name}" is never filled.
   std::string out;

@@ -41,7 +41,9 @@ std::vector<Entity> remapEntitiesToOriginal(std::vector<Entity> entities, const 
     end = std::min(end, limit);
     e.Start = start;
     e.End = end;
-    if (start < end) e.Text = std::string(original.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+    if (start < end)
+      e.Text = std::string(
+          original.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
     out.push_back(std::move(e));
   }
   return out;

@@ -25,8 +25,8 @@
 namespace ordavix::pii {
 
 struct DetectionText {
-  std::string Text;               // the normalised text
-  std::vector<int64_t> Map;       // Text.size() + 1 entries, or empty when nothing changed
+  std::string Text;          // the normalised text
+  std::vector<int64_t> Map;  // Text.size() + 1 entries, or empty when nothing changed
   bool changed() const { return !Map.empty(); }
 };
 

@@ -20,8 +20,8 @@ namespace {
 constexpr const char* kDefaultModelID = "urchade/gliner_multi_pii-v1";
 constexpr const char* kDefaultRevision = "0000000000000000000000000000000000000000";
 
-const std::vector<std::string> kSpanInputs = {"input_ids", "attention_mask", "words_mask",
-                                              "text_lengths", "span_idx", "span_mask"};
+const std::vector<std::string> kSpanInputs = {"input_ids",    "attention_mask", "words_mask",
+                                              "text_lengths", "span_idx",       "span_mask"};
 
 void report(const LoadProgressFn& progress, std::string_view step) {
   if (progress) progress(step);
@@ -39,12 +39,23 @@ void requireFile(const std::string& folder, const std::string& path, std::string
 }  // namespace
 
 const std::vector<std::string>& defaultLabels() {
-  static const std::vector<std::string> labels = {
-      "person",          "organization",         "company name",         "address",
-      "location",        "phone number",         "passport number",      "social security number",
-      "bank account number", "medication",       "medical condition",    "driver's license number",
-      "tax identification number", "identity card number", "national id number", "identity document number",
-      "license plate number"};
+  static const std::vector<std::string> labels = {"person",
+                                                  "organization",
+                                                  "company name",
+                                                  "address",
+                                                  "location",
+                                                  "phone number",
+                                                  "passport number",
+                                                  "social security number",
+                                                  "bank account number",
+                                                  "medication",
+                                                  "medical condition",
+                                                  "driver's license number",
+                                                  "tax identification number",
+                                                  "identity card number",
+                                                  "national id number",
+                                                  "identity document number",
+                                                  "license plate number"};
   return labels;
 }
 
@@ -54,7 +65,8 @@ Detector::~Detector() { Close(); }
 
 std::unique_ptr<Detector> NewDetector(const std::string& modelID, const std::string& modelRevision,
                                       const std::string& cacheDir) {
-  Config c{modelID.empty() ? kDefaultModelID : modelID, modelRevision.empty() ? kDefaultRevision : modelRevision,
+  Config c{modelID.empty() ? kDefaultModelID : modelID,
+           modelRevision.empty() ? kDefaultRevision : modelRevision,
            cacheDir.empty() ? defaultCacheDir() : cacheDir};
   return std::make_unique<Detector>(std::move(c));
 }

@@ -97,7 +97,9 @@ class Detector {
   std::vector<Entity> DetectWithProgress(std::string_view text, const ProgressFn& progress) {
     return DetectWithEntityProgressCtx({}, text, progress, nullptr);
   }
-  std::vector<Entity> Detect(std::string_view text) { return DetectWithEntityProgressCtx({}, text, nullptr, nullptr); }
+  std::vector<Entity> Detect(std::string_view text) {
+    return DetectWithEntityProgressCtx({}, text, nullptr, nullptr);
+  }
 
   // The span model alone: windows, halving, merge and score floors, mapped
   // back to the caller's offsets; no language, rules or callbacks.

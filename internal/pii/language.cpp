@@ -1,8 +1,8 @@
 #include "internal/pii/language.h"
 
-#include <array>
-
 #include <cld2/public/compact_lang_det.h>
+
+#include <array>
 
 #include "internal/base/unicode.h"
 
@@ -16,8 +16,8 @@ struct Known {
   CLD2::Language lang;
   const char* code;
 };
-constexpr std::array<Known, 4> kKnown{{
-    {CLD2::ENGLISH, "en"}, {CLD2::GERMAN, "de"}, {CLD2::FRENCH, "fr"}, {CLD2::ITALIAN, "it"}}};
+constexpr std::array<Known, 4> kKnown{
+    {{CLD2::ENGLISH, "en"}, {CLD2::GERMAN, "de"}, {CLD2::FRENCH, "fr"}, {CLD2::ITALIAN, "it"}}};
 
 const char* knownCode(CLD2::Language l) {
   for (const auto& k : kKnown) {
@@ -40,8 +40,8 @@ std::string LangDetector::Detect(std::string_view text) const {
   int percent3[3] = {0, 0, 0};
   int textBytes = 0;
   bool reliable = false;
-  CLD2::Language best = CLD2::ExtDetectLanguageSummary(valid.data(), static_cast<int>(valid.size()), true, top3,
-                                                       percent3, &textBytes, &reliable);
+  CLD2::Language best = CLD2::ExtDetectLanguageSummary(valid.data(), static_cast<int>(valid.size()), true,
+                                                       top3, percent3, &textBytes, &reliable);
   if (const char* code = knownCode(best)) return code;
   for (int i = 0; i < 3; ++i) {
     if (percent3[i] <= 0) continue;

@@ -63,7 +63,8 @@ class NER2 {
   // The most tokens of one window the model classifies.
   static constexpr std::size_t kMaxTokens = 512;
 
-  NER2(std::shared_ptr<Session> session, std::shared_ptr<Tokenizer> tokenizer, std::vector<std::string> labels);
+  NER2(std::shared_ptr<Session> session, std::shared_ptr<Tokenizer> tokenizer,
+       std::vector<std::string> labels);
   NER2(const NER2&) = delete;
   NER2& operator=(const NER2&) = delete;
 
@@ -142,8 +143,8 @@ std::pair<std::size_t, double> argmaxSoftmax(std::span<const float> scores);
 // filter. The caller sorts by Start. With `seen`, only entities that lie
 // wholly within the seen parts can be dropped; without it the whole text
 // counts as seen.
-std::vector<Entity> ensembleWithNER2(const std::vector<Entity>& entities, const std::vector<Entity>& secondary,
-                                     std::string_view text, std::string_view lang,
-                                     const std::vector<ByteRange>* seen = nullptr);
+std::vector<Entity> ensembleWithNER2(const std::vector<Entity>& entities,
+                                     const std::vector<Entity>& secondary, std::string_view text,
+                                     std::string_view lang, const std::vector<ByteRange>* seen = nullptr);
 
 }  // namespace ordavix::pii

@@ -28,8 +28,8 @@ bool wasSeen(const Entity& e, std::string_view text, const std::vector<ByteRange
   const auto length = static_cast<int64_t>(text.size());
   int64_t start = std::clamp<int64_t>(e.Start, 0, length);
   int64_t end = std::clamp<int64_t>(e.End, start, length);
-  const std::string_view inner =
-      unicode::TrimWhiteSpace(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+  const std::string_view inner = unicode::TrimWhiteSpace(
+      text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
   if (!inner.empty()) {
     start = inner.data() - text.data();
     end = start + static_cast<int64_t>(inner.size());
@@ -42,9 +42,9 @@ bool wasSeen(const Entity& e, std::string_view text, const std::vector<ByteRange
 
 }  // namespace
 
-std::vector<Entity> ensembleWithNER2(const std::vector<Entity>& entities, const std::vector<Entity>& secondary,
-                                     std::string_view text, std::string_view lang,
-                                     const std::vector<ByteRange>* seen) {
+std::vector<Entity> ensembleWithNER2(const std::vector<Entity>& entities,
+                                     const std::vector<Entity>& secondary, std::string_view text,
+                                     std::string_view lang, const std::vector<ByteRange>* seen) {
   // Confident secondary findings that nothing of the list covers; compared
   // with the list only, so two of them may overlap each other.
   std::vector<Entity> candidates;
@@ -79,7 +79,8 @@ std::vector<Entity> ensembleWithNER2(const std::vector<Entity>& entities, const 
     }
     if (!drop) kept.push_back(e);
   }
-  kept.insert(kept.end(), std::make_move_iterator(candidates.begin()), std::make_move_iterator(candidates.end()));
+  kept.insert(kept.end(), std::make_move_iterator(candidates.begin()),
+              std::make_move_iterator(candidates.end()));
   return kept;
 }
 

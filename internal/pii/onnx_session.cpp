@@ -14,7 +14,9 @@ namespace {
 // The tensors of one run; released last created first, on every way out.
 class RunTensors {
  public:
-  RunTensors() { ortCheck(ortApi().CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, info_.out()), "memory info"); }
+  RunTensors() {
+    ortCheck(ortApi().CreateCpuMemoryInfo(OrtArenaAllocator, OrtMemTypeDefault, info_.out()), "memory info");
+  }
   RunTensors(const RunTensors&) = delete;
   RunTensors& operator=(const RunTensors&) = delete;
   ~RunTensors() {
@@ -23,8 +25,8 @@ class RunTensors {
 
   // A tensor over caller-owned memory, which must outlive this object.
   template <typename T>
-  OrtValue* view(std::string_view name, const T* data, std::size_t count, std::initializer_list<int64_t> shape,
-                 ONNXTensorElementDataType type) {
+  OrtValue* view(std::string_view name, const T* data, std::size_t count,
+                 std::initializer_list<int64_t> shape, ONNXTensorElementDataType type) {
     OrtValueHandle v;
     std::vector<int64_t> dims(shape);
     // The runtime takes a non-const pointer but does not write inputs.
@@ -45,10 +47,13 @@ std::atomic<int64_t> gRunNanos{0};
 
 // Runs the session and adds the time spent inside the runtime to the totals.
 void timedRun(OrtSession* session, const std::vector<const char*>& inNames, OrtValue* const* inputs,
-              std::size_t count, const std::vector<const char*>& outNames, OrtValue** output, std::string_view step) {
+              std::size_t count, const std::vector<const char*>& outNames, OrtValue** output,
+              std::string_view step) {
   auto t0 = std::chrono::steady_clock::now();
-  OrtStatus* status = ortApi().Run(session, nullptr, inNames.data(), inputs, count, outNames.data(), 1, output);
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+  OrtStatus* status =
+      ortApi().Run(session, nullptr, inNames.data(), inputs, count, outNames.data(), 1, output);
+  auto ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
   gRuns.fetch_add(1, std::memory_order_relaxed);
   gRunNanos.fetch_add(ns, std::memory_order_relaxed);
   ortCheck(status, step);
@@ -89,7 +94,8 @@ std::vector<float> Session::Infer(const modelInputs& in) {
     RunTensors t;
     constexpr auto i64 = ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64;
     inputs[0] = t.view("input_ids", in.inputIDs.data(), in.inputIDs.size(), {1, in.seqLen}, i64);
-    inputs[1] = t.view("attention_mask", in.attentionMask.data(), in.attentionMask.size(), {1, in.seqLen}, i64);
+    inputs[1] =
+        t.view("attention_mask", in.attentionMask.data(), in.attentionMask.size(), {1, in.seqLen}, i64);
     inputs[2] = t.view("words_mask", in.wordsMask.data(), in.wordsMask.size(), {1, in.seqLen}, i64);
     inputs[3] = t.view("text_lengths", in.textLengths.data(), in.textLengths.size(), {1, 1}, i64);
     inputs[4] = t.view("span_idx", in.spanIdx.data(), in.spanIdx.size(), {1, spans, 2}, i64);
@@ -107,8 +113,9 @@ std::vector<float> Session::Infer(const modelInputs& in) {
   return logits;
 }
 
-std::vector<float> Session::RunTokenClassification(const std::vector<int64_t>& ids, const std::vector<int64_t>& mask,
-                                                   int64_t seqLen, int64_t numLabels) {
+std::vector<float> Session::RunTokenClassification(const std::vector<int64_t>& ids,
+                                                   const std::vector<int64_t>& mask, int64_t seqLen,
+                                                   int64_t numLabels) {
   std::lock_guard lock(mu_);
   if (closed_ || !handle_) throw sessionClosedError();
   std::vector<float> logits(static_cast<std::size_t>(seqLen * numLabels), 0.0f);
@@ -119,13 +126,15 @@ std::vector<float> Session::RunTokenClassification(const std::vector<int64_t>& i
     constexpr auto i64 = ONNX_TENSOR_ELEMENT_DATA_TYPE_INT64;
     inputs[0] = t.view("input_ids", ids.data(), ids.size(), {1, seqLen}, i64);
     inputs[1] = t.view("attention_mask", mask.data(), mask.size(), {1, seqLen}, i64);
-    output = t.view("logits", logits.data(), logits.size(), {1, seqLen, numLabels}, ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT);
+    output = t.view("logits", logits.data(), logits.size(), {1, seqLen, numLabels},
+                    ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT);
     auto inNames = cNames(inputs_);
     auto outNames = cNames(outputs_);
     if (inNames.size() != inputs.size() || outNames.size() != 1) {
       throw Error("token-classification Run: the session needs 2 inputs and 1 output");
     }
-    timedRun(handle_.get(), inNames, inputs.data(), inputs.size(), outNames, &output, "token-classification Run");
+    timedRun(handle_.get(), inNames, inputs.data(), inputs.size(), outNames, &output,
+             "token-classification Run");
   }
   return logits;
 }

@@ -16,11 +16,11 @@
 // An OrtHandle is a plain owner, to be used by one thread at a time.
 #pragma once
 
+#include <onnxruntime_c_api.h>
+
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <onnxruntime_c_api.h>
 
 namespace ordavix::pii {
 

@@ -18,9 +18,7 @@ namespace {
 namespace u = ordavix::unicode;
 
 // Only texts with a name-like label form variant groups.
-bool isNameishLabel(std::string_view lowerLabel) {
-  return contains(ruleTables().nameishLabels, lowerLabel);
-}
+bool isNameishLabel(std::string_view lowerLabel) { return contains(ruleTables().nameishLabels, lowerLabel); }
 
 struct KeyRecord {
   std::string key;

@@ -10,14 +10,14 @@ double spanScore(float logit) {
   return std::round(100.0 * p) / 100.0;
 }
 
-std::vector<Entity> decodeLogits(const std::vector<float>& scores, const modelInputs& in, std::string_view window,
-                                 const std::vector<std::string>& labels) {
+std::vector<Entity> decodeLogits(const std::vector<float>& scores, const modelInputs& in,
+                                 std::string_view window, const std::vector<std::string>& labels) {
   const int64_t W = in.W, maxWidth = in.maxWidth, K = in.K;
   const int64_t expected = W * maxWidth * K;
   if (static_cast<int64_t>(scores.size()) != expected) {
     throw Error("decode: logits length " + std::to_string(scores.size()) + " != expected " +
-                std::to_string(expected) + " (W=" + std::to_string(W) + " \u00d7 maxWidth=" +
-                std::to_string(maxWidth) + " \u00d7 K=" + std::to_string(K) + ")");
+                std::to_string(expected) + " (W=" + std::to_string(W) +
+                " \u00d7 maxWidth=" + std::to_string(maxWidth) + " \u00d7 K=" + std::to_string(K) + ")");
   }
   if (static_cast<int64_t>(labels.size()) != K) {
     throw Error("decode: labels length " + std::to_string(labels.size()) + " != K " + std::to_string(K));
@@ -37,7 +37,8 @@ std::vector<Entity> decodeLogits(const std::vector<float>& scores, const modelIn
         e.Label = labels[static_cast<std::size_t>(l)];
         e.Start = first.StartByte;
         e.End = last.EndByte;
-        e.Text = std::string(window.substr(static_cast<std::size_t>(e.Start), static_cast<std::size_t>(e.End - e.Start)));
+        e.Text = std::string(
+            window.substr(static_cast<std::size_t>(e.Start), static_cast<std::size_t>(e.End - e.Start)));
         e.Score = score;
         out.push_back(std::move(e));
       }

@@ -44,8 +44,8 @@ class KeptSpans {
 std::vector<Entity> MergeEntities(const std::vector<std::vector<Entity>>& chunkResults,
                                   const std::vector<int64_t>& chunkOffsets) {
   if (chunkResults.size() != chunkOffsets.size()) {
-    throw Error("merge: chunkResults length (" + std::to_string(chunkResults.size()) + ") != chunkOffsets length (" +
-                std::to_string(chunkOffsets.size()) + ")");
+    throw Error("merge: chunkResults length (" + std::to_string(chunkResults.size()) +
+                ") != chunkOffsets length (" + std::to_string(chunkOffsets.size()) + ")");
   }
   // Positions of every window entity, highest score first (stable); only the
   // kept ones are copied.

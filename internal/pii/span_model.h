@@ -32,9 +32,9 @@ class Tokenizer;
 // Fixed token ids of the span model's vocabulary.
 inline constexpr int64_t kSequenceStartToken = 1;
 inline constexpr int64_t kSequenceEndToken = 2;
-inline constexpr int64_t kLabelToken = 250103;       // precedes each label of the prompt
-inline constexpr int64_t kPromptEndToken = 250104;   // ends the prompt
-inline constexpr int64_t kModelMaxTokens = 512;      // the longest sequence the model takes
+inline constexpr int64_t kLabelToken = 250103;      // precedes each label of the prompt
+inline constexpr int64_t kPromptEndToken = 250104;  // ends the prompt
+inline constexpr int64_t kModelMaxTokens = 512;     // the longest sequence the model takes
 
 // The token ids of the texts one window's encodings have asked for, so that
 // encoding the halves of a window that was too long encodes no word again (a
@@ -62,8 +62,8 @@ modelInputs encodeBatch(const Tokenizer* tok, std::string_view window, const std
 // least 0.3, in that visiting order, overlaps and repeats included. Throws
 // "decode: logits length ..." or "decode: labels length ..." on a size
 // mismatch.
-std::vector<Entity> decodeLogits(const std::vector<float>& scores, const modelInputs& in, std::string_view window,
-                                 const std::vector<std::string>& labels);
+std::vector<Entity> decodeLogits(const std::vector<float>& scores, const modelInputs& in,
+                                 std::string_view window, const std::vector<std::string>& labels);
 
 // The sigmoid of a logit, rounded to two decimals (halves away from zero).
 double spanScore(float logit);

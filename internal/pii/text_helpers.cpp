@@ -14,7 +14,11 @@ std::string lowerPreservingLength(std::string_view text) {
     auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {  // fast path: ASCII
       if (b >= 'A' && b <= 'Z') {
-        if (!changed) { out.reserve(text.size()); out.assign(text.substr(0, i)); changed = true; }
+        if (!changed) {
+          out.reserve(text.size());
+          out.assign(text.substr(0, i));
+          changed = true;
+        }
         out.push_back(static_cast<char>(b + 32));
       } else if (changed) {
         out.push_back(static_cast<char>(b));
@@ -25,7 +29,11 @@ std::string lowerPreservingLength(std::string_view text) {
     u::Decoded d = u::DecodeAt(text, i);
     char32_t lower = d.valid ? u::SimpleLower(d.cp) : d.cp;
     if (d.valid && lower != d.cp && u::Utf8Length(lower) == d.len) {
-      if (!changed) { out.reserve(text.size()); out.assign(text.substr(0, i)); changed = true; }
+      if (!changed) {
+        out.reserve(text.size());
+        out.assign(text.substr(0, i));
+        changed = true;
+      }
       u::AppendUtf8(out, lower);
     } else if (changed) {
       out.append(text.substr(i, d.len));
@@ -35,9 +43,7 @@ std::string lowerPreservingLength(std::string_view text) {
   return changed ? out : std::string(text);
 }
 
-bool isWordRune(char32_t cp) {
-  return cp == U'_' || u::IsLetter(cp) || u::IsDecimalDigit(cp);
-}
+bool isWordRune(char32_t cp) { return cp == U'_' || u::IsLetter(cp) || u::IsDecimalDigit(cp); }
 
 bool wordCharBefore(std::string_view text, std::size_t index) {
   if (index == 0 || index > text.size()) return false;

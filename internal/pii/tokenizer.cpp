@@ -28,9 +28,10 @@ ClassEncoding Tokenizer::EncodeForClassification(std::string_view text) const {
   std::shared_lock lock(mu_);
   ClassEncoding out;
   if (!inner_.IsOpen()) return out;
-  lexwire::Encoding e = inner_.EncodeWithOptionsErr(
-      text, true,
-      {lexwire::WithReturnOffsets(), lexwire::WithReturnAttentionMask(), lexwire::WithReturnSpecialTokensMask()});
+  lexwire::Encoding e =
+      inner_.EncodeWithOptionsErr(text, true,
+                                  {lexwire::WithReturnOffsets(), lexwire::WithReturnAttentionMask(),
+                                   lexwire::WithReturnSpecialTokensMask()});
   size_t n = e.IDs.size();
   out.IDs.reserve(n);
   out.AttentionMask.reserve(n);

@@ -6,16 +6,14 @@ namespace ordavix::pii {
 
 namespace u = ordavix::unicode;
 
-bool isWhitespace(char32_t cp) {
-  return u::IsWhiteSpace(cp) || u::IsSeparator(cp);
-}
+bool isWhitespace(char32_t cp) { return u::IsWhiteSpace(cp) || u::IsSeparator(cp); }
 
 namespace {
 // The characters of the pattern's first alternative: [\p{L}\p{N}_'].
 bool isWordPart(char32_t cp) {
   if (cp < 0x80) {
-    return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') ||
-           cp == '_' || cp == '\'';
+    return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') || cp == '_' ||
+           cp == '\'';
   }
   return u::IsLetter(cp) || u::IsNumber(cp);
 }
@@ -40,13 +38,13 @@ std::vector<Word> SplitWords(std::string_view text) {
         if (!n.valid || !isWordPart(n.cp)) break;
         i += n.len;
       }
-      words.push_back({std::string(text.substr(start, i - start)), static_cast<int64_t>(start),
-                       static_cast<int64_t>(i)});
+      words.push_back(
+          {std::string(text.substr(start, i - start)), static_cast<int64_t>(start), static_cast<int64_t>(i)});
       continue;
     }
     if (!d.valid || !isSkipped(d.cp)) {
-      words.push_back({std::string(text.substr(i, d.len)), static_cast<int64_t>(i),
-                       static_cast<int64_t>(i + d.len)});
+      words.push_back(
+          {std::string(text.substr(i, d.len)), static_cast<int64_t>(i), static_cast<int64_t>(i + d.len)});
     }
     i += d.len;
   }

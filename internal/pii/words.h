@@ -30,9 +30,9 @@ struct Word {
 };
 
 struct TextChunk {
-  std::string Text;      // the window: first byte of its first word to last byte of its last word
-  int64_t StartChar = 0; // byte offset (despite the name) of the window's first byte
-  int64_t EndChar = 0;   // byte offset one past its last byte
+  std::string Text;       // the window: first byte of its first word to last byte of its last word
+  int64_t StartChar = 0;  // byte offset (despite the name) of the window's first byte
+  int64_t EndChar = 0;    // byte offset one past its last byte
 };
 
 struct Chunker {

@@ -1,7 +1,6 @@
 #include <mutex>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "internal/base/unicode.h"
 #include "internal/security/log_file.h"

@@ -1,7 +1,7 @@
+#include <re2/re2.h>
+
 #include <mutex>
 #include <string>
-
-#include <re2/re2.h>
 
 #include "internal/base/error.h"
 #include "internal/security/log_file.h"
@@ -43,8 +43,7 @@ std::string RedactPaths(std::string_view text) {
   out.reserve(text.size());
   std::size_t pos = 0;
   re2::StringPiece match;
-  while (pos < text.size() &&
-         pattern.Match(text, pos, text.size(), RE2::UNANCHORED, &match, 1)) {
+  while (pos < text.size() && pattern.Match(text, pos, text.size(), RE2::UNANCHORED, &match, 1)) {
     std::size_t start = static_cast<std::size_t>(match.data() - text.data());
     std::string_view whole(match.data(), match.size());
     out.append(text.substr(pos, start - pos));

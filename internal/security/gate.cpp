@@ -9,8 +9,9 @@ namespace {
 std::optional<NetworkPolicyError> refuse(std::string_view reason, std::string_view auditReason,
                                          std::string_view url, std::string_view category) {
   if (!auditReason.empty()) {
-    Audit("net.blocked",
-          {{"reason", std::string(auditReason)}, {"url", std::string(url)}, {"category", std::string(category)}});
+    Audit("net.blocked", {{"reason", std::string(auditReason)},
+                          {"url", std::string(url)},
+                          {"category", std::string(category)}});
   }
   return NetworkPolicyError{std::string(reason), std::string(url)};
 }
@@ -18,7 +19,8 @@ std::optional<NetworkPolicyError> refuse(std::string_view reason, std::string_vi
 }  // namespace
 
 NetworkGate::NetworkGate(NetworkSettings settings)
-    : settings_(std::move(settings)), allowList_(envHosts(settings_.allowListVariable, {settings_.updateHost})) {}
+    : settings_(std::move(settings)),
+      allowList_(envHosts(settings_.allowListVariable, {settings_.updateHost})) {}
 
 std::optional<NetworkPolicyError> NetworkGate::enforce(std::string_view url, std::string_view category,
                                                        std::optional<ParsedURL>& parsed) const {

@@ -1,7 +1,6 @@
 #include "internal/security/memory.h"
 
 #include <malloc.h>
-
 #include <openssl/crypto.h>
 
 namespace ordavix::security {

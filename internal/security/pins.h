@@ -11,12 +11,12 @@
 // may be called from several threads at once.
 #pragma once
 
+#include <openssl/x509.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <openssl/x509.h>
 
 #include "internal/base/error.h"
 

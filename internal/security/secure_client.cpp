@@ -51,9 +51,9 @@ struct HopState {
   CURL* easy = nullptr;
   std::size_t cap = 0;
   std::string body;
-  std::string location;       // the last Location header of the final response
-  bool headersDone = false;   // the final response's header block has ended
-  bool redirect = false;      // a redirect status with a Location
+  std::string location;      // the last Location header of the final response
+  bool headersDone = false;  // the final response's header block has ended
+  bool redirect = false;     // a redirect status with a Location
   bool capExceeded = false;
 };
 
@@ -113,7 +113,8 @@ void append(HeaderList& list, const char* item) {
 
 CURLcode setMethod(CURL* h, const ClientRequest& request) {
   if (request.body) {
-    CURLcode code = curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    CURLcode code =
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
     if (code == CURLE_OK) code = curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
     if (code == CURLE_OK && request.method != "POST") {
       code = curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
@@ -222,7 +223,6 @@ SecureClient::Hop SecureClient::transfer(const ClientRequest& request, Clock::ti
     hop.errorText = std::string("transport set-up: ") + curl_easy_strerror(setup);
     return hop;
   }
-
 
   hop.code = curl_easy_perform(h);
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &hop.status);

@@ -52,8 +52,8 @@ struct ClientRequest {
 
 // Run before a redirect is followed, with the absolute target. A refusal
 // stops the request with it; otherwise `parsed` must hold the parsed target.
-using RedirectCheck =
-    std::function<std::optional<NetworkPolicyError>(const std::string& target, std::optional<ParsedURL>& parsed)>;
+using RedirectCheck = std::function<std::optional<NetworkPolicyError>(const std::string& target,
+                                                                      std::optional<ParsedURL>& parsed)>;
 
 class SecureClient {
  public:

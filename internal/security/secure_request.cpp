@@ -48,10 +48,10 @@ std::string canonicalHeaderKey(std::string_view name) {
   return out;
 }
 
-SecureResponse NetworkGate::secureRequest(std::string_view method, std::string_view url, std::string_view category,
-                                          const std::optional<std::string>& body, const Headers& headers,
-                                          std::chrono::milliseconds timeout, std::size_t bodyCap,
-                                          const std::vector<std::string>& pins) const {
+SecureResponse NetworkGate::secureRequest(std::string_view method, std::string_view url,
+                                          std::string_view category, const std::optional<std::string>& body,
+                                          const Headers& headers, std::chrono::milliseconds timeout,
+                                          std::size_t bodyCap, const std::vector<std::string>& pins) const {
   SecureResponse out;
   std::optional<ParsedURL> parsed;
   if (auto refusal = enforce(url, category, parsed)) {
@@ -60,7 +60,8 @@ SecureResponse NetworkGate::secureRequest(std::string_view method, std::string_v
     return out;
   }
   const std::string categoryText(category);
-  Audit("net.request", {{"url", std::string(url)}, {"category", categoryText}, {"method", std::string(method)}});
+  Audit("net.request",
+        {{"url", std::string(url)}, {"category", categoryText}, {"method", std::string(method)}});
 
   ClientRequest request{std::string(method), std::move(*parsed), body, {}};
   if (!isToken(method)) {
@@ -93,9 +94,9 @@ SecureResponse NetworkGate::secureRequest(std::string_view method, std::string_v
   return out;
 }
 
-SecureResponse NetworkGate::SecureGetExt(std::string_view url, std::string_view category, const Headers& headers,
-                                         std::chrono::milliseconds timeout, std::size_t bodyCap,
-                                         const std::vector<std::string>& pins) const {
+SecureResponse NetworkGate::SecureGetExt(std::string_view url, std::string_view category,
+                                         const Headers& headers, std::chrono::milliseconds timeout,
+                                         std::size_t bodyCap, const std::vector<std::string>& pins) const {
   return secureRequest("GET", url, category, std::nullopt, headers, timeout, bodyCap, pins);
 }
 

@@ -2,13 +2,12 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <sys/socket.h>
 
 #include <string>
 #include <vector>
-
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 namespace ordavix::security::detail {
 
@@ -69,7 +68,8 @@ CURLcode configureTls(CURL*, void* sslContext, void* hook) {
   auto* ctx = static_cast<SSL_CTX*>(sslContext);
   if (SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) != 1) return CURLE_SSL_CONNECT_ERROR;
   auto* tls = static_cast<TlsHook*>(hook);
-  if (tls != nullptr && tls->pinCheck != nullptr) SSL_CTX_set_cert_verify_callback(ctx, verifyThenCheckPins, tls);
+  if (tls != nullptr && tls->pinCheck != nullptr)
+    SSL_CTX_set_cert_verify_callback(ctx, verifyThenCheckPins, tls);
   return CURLE_OK;
 }
 

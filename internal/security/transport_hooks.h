@@ -11,7 +11,7 @@ namespace ordavix::security::detail {
 // Per-transfer TLS state handed to curl as CURLOPT_SSL_CTX_DATA.
 struct TlsHook {
   const PeerCertificateCheck* pinCheck = nullptr;  // null: no pins configured
-  bool pinMismatch = false;                          // set when the pin check refused the peer
+  bool pinMismatch = false;                        // set when the pin check refused the peer
 };
 
 // CURLOPT_SSL_CTX_FUNCTION: TLS 1.2 as the floor and, with pins, a

@@ -37,7 +37,8 @@ std::optional<ParsedURL> ParsedURL::Parse(std::string_view url) {
   parsed.handle_.reset(curl_url());
   if (!parsed.handle_) return std::nullopt;
   std::string text(url);
-  if (curl_url_set(parsed.handle_.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+  if (curl_url_set(parsed.handle_.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+      CURLUE_OK) {
     return std::nullopt;
   }
   parsed.scheme_ = unicode::LowerSimple(takePart(parsed.handle_.get(), CURLUPART_SCHEME));

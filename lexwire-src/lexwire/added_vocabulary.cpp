@@ -44,7 +44,8 @@ void AddedVocabulary::Matcher::Build() {
     if (!patterns[i].empty()) byFirst[static_cast<unsigned char>(patterns[i][0])].push_back(i);
   }
   for (auto& v : byFirst) {
-    std::stable_sort(v.begin(), v.end(), [&](uint32_t a, uint32_t b) { return patterns[a].size() > patterns[b].size(); });
+    std::stable_sort(v.begin(), v.end(),
+                     [&](uint32_t a, uint32_t b) { return patterns[a].size() > patterns[b].size(); });
   }
 }
 
@@ -75,7 +76,8 @@ size_t AddedVocabulary::ExtraCount(const Unigram& model) const {
   return n;
 }
 
-void AddedVocabulary::Add(const std::vector<AddedToken>& tokens, const Unigram& model, const Normalizer* normalizer) {
+void AddedVocabulary::Add(const std::vector<AddedToken>& tokens, const Unigram& model,
+                          const Normalizer* normalizer) {
   std::unordered_set<std::string> specialSet;
   for (const AddedToken& t : special_) specialSet.insert(t.content);
   for (const AddedToken& t : tokens) {
@@ -190,7 +192,8 @@ std::vector<Split> AddedVocabulary::splitWith(const NormalizedString& n, const M
   return out;
 }
 
-std::vector<Split> AddedVocabulary::ExtractAndNormalize(const Normalizer* normalizer, NormalizedString text) const {
+std::vector<Split> AddedVocabulary::ExtractAndNormalize(const Normalizer* normalizer,
+                                                        NormalizedString text) const {
   std::vector<Split> splits;
   for (Split& s : splitWith(text, plain_)) {
     if (s.tokens || !s.normalized.empty()) splits.push_back(std::move(s));

@@ -73,8 +73,10 @@ char* TokenText(const std::string& t) {
   if (t.find('\0') == std::string::npos) return NewString(t);
   std::string s;
   for (char c : t) {
-    if (c == '\0') s += "\xEF\xBF\xBD";
-    else s += c;
+    if (c == '\0')
+      s += "\xEF\xBF\xBD";
+    else
+      s += c;
   }
   return NewString(s);
 }
@@ -159,8 +161,8 @@ lexwire_tokenizer* lexwire_from_file(const char* path, char** error) {
   return nullptr;
 }
 
-lexwire_tokenizer* lexwire_from_bytes(const char* data, uint32_t len, const lexwire_tokenizer_options* options,
-                                      char** error) {
+lexwire_tokenizer* lexwire_from_bytes(const char* data, uint32_t len,
+                                      const lexwire_tokenizer_options* options, char** error) {
   lexwire_tokenizer* t = FromBytes(data, len, error);
   if (t && options) t->engine->SetEncodeSpecialTokens(options->encode_special_tokens);
   return t;
@@ -180,10 +182,11 @@ lexwire_tokenizer* lexwire_from_bytes_with_truncation(const char* data, uint32_t
   size_t added = t->engine->AddedTokens();
   size_t effective = max_length > added ? max_length - added : 0;
   if (effective == 0) {
-    SetError(error, "Failed to set truncation parameters: tokenizer stride set to 0, which is greater than or "
-                    "equal to its effective max length of " +
-                        std::to_string(effective) + " (= " + std::to_string(max_length) +
-                        " original max length - " + std::to_string(added) + " added special tokens), ");
+    SetError(error,
+             "Failed to set truncation parameters: tokenizer stride set to 0, which is greater than or "
+             "equal to its effective max length of " +
+                 std::to_string(effective) + " (= " + std::to_string(max_length) + " original max length - " +
+                 std::to_string(added) + " added special tokens), ");
     delete t;
     return nullptr;
   }
@@ -195,7 +198,8 @@ lexwire_buffer lexwire_encode_len(const lexwire_tokenizer* tokenizer, const char
                                   const lexwire_encode_options* options) {
   if (!tokenizer || !text || !options) return lexwire_buffer{};
   try {
-    return Fill(tokenizer->engine->Encode(std::string_view(text, len), options->add_special_tokens), *options);
+    return Fill(tokenizer->engine->Encode(std::string_view(text, len), options->add_special_tokens),
+                *options);
   } catch (...) {
     // The failure's text is dropped: an all-zero buffer reports it.
     return lexwire_buffer{};

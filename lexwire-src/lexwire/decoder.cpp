@@ -27,7 +27,9 @@ std::vector<std::string> FoldBytes(const std::vector<std::string>& tokens) {
   };
   for (const std::string& t : tokens) {
     if (t.size() == 6 && t.compare(0, 3, "<0x") == 0 && t[5] == '>') {
-      auto hex = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; };
+      auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      };
       int hi = hex(t[3]), lo = hex(t[4]);
       if (hi >= 0 && lo >= 0) {
         bytes.push_back(static_cast<char>(hi * 16 + lo));

@@ -54,7 +54,8 @@ void Truncate(Encoding& e, size_t maxLength, Direction d) {
 
 void Pad(Encoding& e, const Padding& p) {
   size_t target = p.fixed ? *p.fixed : e.size();
-  if (p.multipleOf && *p.multipleOf > 0 && target % *p.multipleOf > 0) target += *p.multipleOf - target % *p.multipleOf;
+  if (p.multipleOf && *p.multipleOf > 0 && target % *p.multipleOf > 0)
+    target += *p.multipleOf - target % *p.multipleOf;
   if (e.size() >= target) return;
   size_t n = target - e.size();
   Fill(e.ids, n, p.padId, p.direction);

@@ -21,7 +21,8 @@ struct Encoding {
 
   size_t size() const { return ids.size(); }
   // Appends one token.
-  void Push(uint32_t id, uint32_t typeId, std::string token, Range offset, uint32_t special, uint32_t attention);
+  void Push(uint32_t id, uint32_t typeId, std::string token, Range offset, uint32_t special,
+            uint32_t attention);
   void Append(const Encoding& other);
 };
 

@@ -77,8 +77,8 @@ lexwire_tokenizer* lexwire_from_file(const char* path, char** error);
 
 /* Loads a definition held in memory ("Bytes pointer is null", "Failed to
  * create tokenizer from bytes: ..."). options may be null. */
-lexwire_tokenizer* lexwire_from_bytes(const char* data, uint32_t len, const lexwire_tokenizer_options* options,
-                                      char** error);
+lexwire_tokenizer* lexwire_from_bytes(const char* data, uint32_t len,
+                                      const lexwire_tokenizer_options* options, char** error);
 
 /* As lexwire_from_bytes, then truncation to max_length tokens; direction 0
  * cuts at the right, 1 at the left ("Invalid truncation direction: N"). */

@@ -54,7 +54,8 @@ class Strip final : public Normalizer {
 
 class Replace final : public Normalizer {
  public:
-  Replace(Pattern pattern, std::string content) : pattern_(std::move(pattern)), content_(std::move(content)) {}
+  Replace(Pattern pattern, std::string content)
+      : pattern_(std::move(pattern)), content_(std::move(content)) {}
   void Normalize(NormalizedString& s) const override {
     if (s.empty()) return;
     auto pieces = pattern_.Find(s.get());
@@ -133,7 +134,8 @@ std::unique_ptr<Normalizer> MakeNormalizer(const json& config) {
     if (map.is_null()) return nullptr;  // an empty map changes nothing
     return MakePrecompiled(map.get<std::string>());
   }
-  if (type == "Strip") return std::make_unique<Strip>(config.value("strip_left", true), config.value("strip_right", true));
+  if (type == "Strip")
+    return std::make_unique<Strip>(config.value("strip_left", true), config.value("strip_right", true));
   if (type == "Replace") {
     return std::make_unique<Replace>(PatternFrom(config.at("pattern"), "Replace normalizer"),
                                      config.at("content").get<std::string>());

@@ -50,7 +50,8 @@ Pattern Pattern::Regex(const std::string& pattern) {
   OnigErrorInfo einfo;
   const auto* p = reinterpret_cast<const OnigUChar*>(pattern.data());
   std::unique_lock lock(CompileMutex());
-  int rc = onig_new(&onig->reg, p, p + pattern.size(), ONIG_OPTION_NONE, ONIG_ENCODING_UTF8, ONIG_SYNTAX_RUBY, &einfo);
+  int rc = onig_new(&onig->reg, p, p + pattern.size(), ONIG_OPTION_NONE, ONIG_ENCODING_UTF8, ONIG_SYNTAX_RUBY,
+                    &einfo);
   if (rc != ONIG_NORMAL) {
     OnigUChar buf[ONIG_MAX_ERROR_MESSAGE_LEN];
     onig_error_code_to_str(buf, rc, &einfo);
@@ -85,9 +86,15 @@ std::vector<Piece> Pattern::Find(std::string_view s, bool invert) const {
     return pieces;
   }
   switch (kind_) {
-    case Kind::Regex: pieces = findRegex(s); break;
-    case Kind::Literal: pieces = findLiteral(s); break;
-    case Kind::Char: pieces = findChar(s); break;
+    case Kind::Regex:
+      pieces = findRegex(s);
+      break;
+    case Kind::Literal:
+      pieces = findLiteral(s);
+      break;
+    case Kind::Char:
+      pieces = findChar(s);
+      break;
   }
   if (invert)
     for (Piece& p : pieces) p.match = !p.match;

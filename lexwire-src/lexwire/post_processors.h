@@ -9,9 +9,8 @@
 #pragma once
 
 #include <memory>
-#include <string_view>
-
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "lexwire-src/lexwire/encoding.h"
 

@@ -28,7 +28,8 @@ SplitBehavior BehaviorFrom(const json& config, SplitBehavior def) {
 // Splits every untokenized piece at the pieces of one pattern.
 class PatternSplit : public PreTokenizer {
  public:
-  PatternSplit(Pattern p, SplitBehavior b, bool invert) : pattern_(std::move(p)), behavior_(b), invert_(invert) {}
+  PatternSplit(Pattern p, SplitBehavior b, bool invert)
+      : pattern_(std::move(p)), behavior_(b), invert_(invert) {}
   void PreTokenize(std::vector<Split>& splits) const override {
     SplitEach(splits, [&](const NormalizedString& n) {
       return SliceAll(n, SplitRanges(pattern_.Find(n.get(), invert_), behavior_));
@@ -86,7 +87,9 @@ enum class PrependScheme { Always, First, Never };
 class Metaspace final : public PreTokenizer {
  public:
   Metaspace(char32_t replacement, PrependScheme scheme, bool split)
-      : replacement_(replacement), scheme_(scheme), split_(split),
+      : replacement_(replacement),
+        scheme_(scheme),
+        split_(split),
         spaces_(Pattern::Char([](char32_t c) { return c == U' '; })),
         marks_(Pattern::Char([replacement](char32_t c) { return c == replacement; })) {
     unicode::AppendUtf8(rep_, replacement);
@@ -96,8 +99,8 @@ class Metaspace final : public PreTokenizer {
       NormalizedString n = in;
       if (n.get().find(' ') != std::string::npos) n.Replace(spaces_.Find(n.get()), rep_);
       bool startsWithRep = n.get().compare(0, rep_.size(), rep_) == 0;
-      if (!startsWithRep && (scheme_ == PrependScheme::Always ||
-                             (scheme_ == PrependScheme::First && n.originalStart() == 0))) {
+      if (!startsWithRep &&
+          (scheme_ == PrependScheme::Always || (scheme_ == PrependScheme::First && n.originalStart() == 0))) {
         n.Prepend(rep_);
       }
       if (!split_) return std::vector<NormalizedString>{std::move(n)};
@@ -120,10 +123,14 @@ std::unique_ptr<PreTokenizer> MakeMetaspace(const json& config) {
   std::optional<PrependScheme> scheme;
   if (config.contains("prepend_scheme") && !config.at("prepend_scheme").is_null()) {
     std::string s = config.at("prepend_scheme").get<std::string>();
-    if (s == "always") scheme = PrependScheme::Always;
-    else if (s == "first") scheme = PrependScheme::First;
-    else if (s == "never") scheme = PrependScheme::Never;
-    else throw Error("Metaspace: unknown prepend_scheme '" + s + "'");
+    if (s == "always")
+      scheme = PrependScheme::Always;
+    else if (s == "first")
+      scheme = PrependScheme::First;
+    else if (s == "never")
+      scheme = PrependScheme::Never;
+    else
+      throw Error("Metaspace: unknown prepend_scheme '" + s + "'");
   }
   if (config.contains("add_prefix_space") && config.at("add_prefix_space").is_boolean()) {
     bool add = config.at("add_prefix_space").get<bool>();
@@ -153,22 +160,25 @@ std::unique_ptr<PreTokenizer> MakePreTokenizer(const json& config) {
     return std::make_unique<PatternSplit>(Pattern::Char(IsSpace), SplitBehavior::Removed, false);
   if (type == "Whitespace") return std::make_unique<Whitespace>();
   if (type == "Punctuation")
-    return std::make_unique<PatternSplit>(Pattern::Char(IsPunctuationChar), BehaviorFrom(config, SplitBehavior::Isolated), false);
+    return std::make_unique<PatternSplit>(Pattern::Char(IsPunctuationChar),
+                                          BehaviorFrom(config, SplitBehavior::Isolated), false);
   if (type == "Digits") {
     bool individual = config.value("individual_digits", false);
     return std::make_unique<PatternSplit>(Pattern::Char([](char32_t c) { return unicode::IsNumber(c); }),
-                                          individual ? SplitBehavior::Isolated : SplitBehavior::Contiguous, false);
+                                          individual ? SplitBehavior::Isolated : SplitBehavior::Contiguous,
+                                          false);
   }
   if (type == "CharDelimiterSplit") {
     std::string d = config.at("delimiter").get<std::string>();
     char32_t c = unicode::DecodeAt(d, 0).cp;
-    return std::make_unique<PatternSplit>(Pattern::Char([c](char32_t x) { return x == c; }), SplitBehavior::Removed,
-                                          false);
+    return std::make_unique<PatternSplit>(Pattern::Char([c](char32_t x) { return x == c; }),
+                                          SplitBehavior::Removed, false);
   }
   if (type == "BertPreTokenizer") {
     std::vector<std::unique_ptr<PreTokenizer>> steps;
     steps.push_back(std::make_unique<PatternSplit>(Pattern::Char(IsSpace), SplitBehavior::Removed, false));
-    steps.push_back(std::make_unique<PatternSplit>(Pattern::Char(IsPunctuationChar), SplitBehavior::Isolated, false));
+    steps.push_back(
+        std::make_unique<PatternSplit>(Pattern::Char(IsPunctuationChar), SplitBehavior::Isolated, false));
     return std::make_unique<Sequence>(std::move(steps));
   }
   if (type == "Split") {

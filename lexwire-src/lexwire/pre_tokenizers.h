@@ -10,7 +10,6 @@
 #pragma once
 
 #include <memory>
-
 #include <nlohmann/json.hpp>
 
 #include "lexwire-src/lexwire/pretokenized.h"

@@ -72,8 +72,9 @@ class UnicodeNormalizer final : public Normalizer {
       }
       size_t j = i;
       while (j < v.size() && CombiningClass(v[j].c) != 0) ++j;
-      std::stable_sort(v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(j),
-                       [](const Change& a, const Change& b) { return CombiningClass(a.c) < CombiningClass(b.c); });
+      std::stable_sort(
+          v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(j),
+          [](const Change& a, const Change& b) { return CombiningClass(a.c) < CombiningClass(b.c); });
       i = j;
     }
   }

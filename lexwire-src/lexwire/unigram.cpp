@@ -14,8 +14,8 @@ namespace {
 constexpr double kUnkPenalty = 10.0;
 }
 
-Unigram::Unigram(const std::vector<std::string>& pieces, std::vector<double> scores, std::optional<uint32_t> unk,
-                 bool byteFallback)
+Unigram::Unigram(const std::vector<std::string>& pieces, std::vector<double> scores,
+                 std::optional<uint32_t> unk, bool byteFallback)
     : scores_(std::move(scores)), unk_(unk), byteFallback_(byteFallback) {
   offsets_.reserve(pieces.size() + 1);
   offsets_.push_back(0);
@@ -28,7 +28,10 @@ Unigram::Unigram(const std::vector<std::string>& pieces, std::vector<double> sco
 
 Unigram::Unigram(std::string pool, std::vector<uint32_t> offsets, std::vector<double> scores,
                  std::optional<uint32_t> unk, bool byteFallback)
-    : pool_(std::move(pool)), offsets_(std::move(offsets)), scores_(std::move(scores)), unk_(unk),
+    : pool_(std::move(pool)),
+      offsets_(std::move(offsets)),
+      scores_(std::move(scores)),
+      unk_(unk),
       byteFallback_(byteFallback) {
   build();
 }
@@ -49,7 +52,8 @@ void Unigram::build() {
 
   std::vector<uint32_t> order(n);
   std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return IdToToken(a) < IdToToken(b); });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return IdToToken(a) < IdToToken(b); });
 
   // One node per distinct prefix: reserve exactly, so that building never
   // reallocates (a large vocabulary would briefly need twice the memory).
@@ -111,8 +115,10 @@ int32_t Unigram::child(uint32_t node, unsigned char c) const {
   }
   while (lo < hi) {
     uint32_t mid = (lo + hi) / 2;
-    if (label_[mid] < c) lo = mid + 1;
-    else hi = mid;
+    if (label_[mid] < c)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   return lo < first_[node + 1] && label_[lo] == c ? static_cast<int32_t>(lo) : -1;
 }

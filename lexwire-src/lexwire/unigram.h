@@ -27,8 +27,8 @@ class Unigram {
   Unigram(const std::vector<std::string>& pieces, std::vector<double> scores, std::optional<uint32_t> unk,
           bool byteFallback);
   // As above from a pool: piece i is pool[offsets[i], offsets[i + 1]).
-  Unigram(std::string pool, std::vector<uint32_t> offsets, std::vector<double> scores, std::optional<uint32_t> unk,
-          bool byteFallback);
+  Unigram(std::string pool, std::vector<uint32_t> offsets, std::vector<double> scores,
+          std::optional<uint32_t> unk, bool byteFallback);
 
   // Tokens of a non-empty piece of normalized text. Throws Error when an
   // unknown character meets a vocabulary without unknown token.

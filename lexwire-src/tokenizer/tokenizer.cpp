@@ -67,7 +67,7 @@ void Tokenizer::Close() noexcept {
 
 Tokenizer::Result Tokenizer::encode(std::string_view text, const encodeOpts& opts) const {
   Result r;
-  lexwire_encode_options native{opts.AddSpecialTokens, opts.ReturnTypeIDs,       opts.ReturnTokens,
+  lexwire_encode_options native{opts.AddSpecialTokens,        opts.ReturnTypeIDs,       opts.ReturnTokens,
                                 opts.ReturnSpecialTokensMask, opts.ReturnAttentionMask, opts.ReturnOffsets};
   // The text goes with its length, so a NUL byte does not end it.
   Buffer buf;

@@ -97,7 +97,7 @@ TEST(Unicode, WhiteSpaceProperty) {
 
 TEST(Unicode, SimpleCaseMappings) {
   EXPECT_EQ(SimpleLower(U'Ä'), U'ä');
-  EXPECT_EQ(SimpleUpper(U'ß'), U'ß');  // no one-to-one upper form
+  EXPECT_EQ(SimpleUpper(U'ß'), U'ß');              // no one-to-one upper form
   EXPECT_EQ(SimpleLower(char32_t(0x212A)), U'k');  // Kelvin sign
   EXPECT_EQ(LowerSimple("ÉCOLE \xFF"), "école \xFF");
   EXPECT_EQ(UpperSimple("straße"), "STRAßE");
@@ -119,9 +119,12 @@ TEST(Unicode, GraphemeClusters) {
 
 TEST(Unicode, Utf8Validation) {
   EXPECT_TRUE(IsValidUtf8("Grüße"));
-  EXPECT_FALSE(IsValidUtf8("a\xC0\xAF"));  // overlong
+  EXPECT_FALSE(IsValidUtf8("a\xC0\xAF"));     // overlong
   EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // surrogate
-  EXPECT_EQ(ToValidUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(ToValidUtf8("a\xFF"
+                        "b"),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 }  // namespace

@@ -62,9 +62,10 @@ class Damage {
       }
       case 3: {  // a fragment spliced in
         static const std::vector<std::string> kFragments = {
-            "<!--", "-->", "<![CDATA[", "]]>", "<?", "?>", "&#x1F600;", "&#xD800;", "&#99999999999;",
-            "&amp", "&", "</w:t>", "<w:t>", "<w:t/>", "<w:tab/>", "</w:p>", "<w:br>", "</w:rPr>",
-            "<w:rPr/>", "<w:r>", "</w:r>", "\xC3", "\xFF\xFE", "endobj", "stream", "<<", ">>", "(", ")"};
+            "<!--",           "-->",      "<![CDATA[", "]]>",    "<?",     "?>",     "&#x1F600;", "&#xD800;",
+            "&#99999999999;", "&amp",     "&",         "</w:t>", "<w:t>",  "<w:t/>", "<w:tab/>",  "</w:p>",
+            "<w:br>",         "</w:rPr>", "<w:rPr/>",  "<w:r>",  "</w:r>", "\xC3",   "\xFF\xFE",  "endobj",
+            "stream",         "<<",       ">>",        "(",      ")"};
         const std::string& f = kFragments[below(kFragments.size())];
         bytes.insert(below(bytes.size() + 1), f);
         break;
@@ -145,7 +146,8 @@ void exercise(const std::string& label, const std::string& bytes, const std::str
     }
     fs::remove(out);
   }
-  if (succeeds("pseudonymise", [&] { RedactDOCXPseudonymsWithAncillary(src, out, body, {}, sideEntities); })) {
+  if (succeeds("pseudonymise",
+               [&] { RedactDOCXPseudonymsWithAncillary(src, out, body, {}, sideEntities); })) {
     fs::remove(out);
   }
   const PseudonymToOriginal map{{"[[PII_WORD_001]]", "Jane & <Doe>"}, {"the", "THE"}};
@@ -163,8 +165,8 @@ void exercise(const std::string& label, const std::string& bytes, const std::str
 TEST(DamagedDocuments, MutatedFileBytesFailCleanly) {
   Damage damage(20261221);
   const std::vector<std::pair<std::string, int>> files = {
-      {"lo-letter.docx", 40},        {"lo-links.docx", 30},           {"pandoc-note.docx", 30},
-      {"crafted-cp1252.docx", 10},   {"lo-letter-truetype.pdf", 25},  {"lo-pages-blank.pdf", 20},
+      {"lo-letter.docx", 40},           {"lo-links.docx", 30},          {"pandoc-note.docx", 30},
+      {"crafted-cp1252.docx", 10},      {"lo-letter-truetype.pdf", 25}, {"lo-pages-blank.pdf", 20},
       {"type1-standard-fonts.pdf", 20}, {"crafted-identity-h.pdf", 20}, {"crafted-damaged-page.pdf", 10}};
   for (const auto& [name, count] : files) {
     const std::string original = readFileBytes(fixture(name));
@@ -196,8 +198,8 @@ TEST(DamagedDocuments, MutatedXmlPartsFailCleanly) {
       crafted[target].data = damage.apply(crafted[target].data);
       ordavix::testing::TempDir dir;
       writePackage(dir.file("p.docx"), crafted);
-      exercise(name + " " + crafted[target].name + " #" + std::to_string(k), readFileBytes(dir.file("p.docx")),
-               ".docx");
+      exercise(name + " " + crafted[target].name + " #" + std::to_string(k),
+               readFileBytes(dir.file("p.docx")), ".docx");
     }
   }
 }

@@ -28,11 +28,11 @@ void replaceOnce(std::string& s, const std::string& from, const std::string& to)
 TEST(DocxFixtures, LibreOfficeLetterAgreesWithLibreOfficeTextExportBarTheKnownDifferences) {
   std::string expected = libreOfficeView("lo-letter.lo.txt");
   // Where our rules differ from a word processor's view, by design:
-  replaceOnce(expected, "Schreibens1 ", "Schreibens ");          // note references carry no text
+  replaceOnce(expected, "Schreibens1 ", "Schreibens ");  // note references carry no text
   replaceOnce(expected, "lettre.i\n", "lettre.\n");
-  replaceOnce(expected, "lautet Ringstraße 1 ", "lautet ");      // tracked deletions are gone
-  replaceOnce(expected, "Name:\t", "\t\t\tName:\t");             // tab-stop definitions count as tabs
-  replaceOnce(expected, "Kasten: \n",                            // a text box is stored twice,
+  replaceOnce(expected, "lautet Ringstraße 1 ", "lautet ");  // tracked deletions are gone
+  replaceOnce(expected, "Name:\t", "\t\t\tName:\t");         // tab-stop definitions count as tabs
+  replaceOnce(expected, "Kasten: \n",                        // a text box is stored twice,
               "Kasten: Im Kasten: Lindenweg 7\nIm Kasten: Lindenweg 7\n\n");  // with its own paragraph
   EXPECT_EQ(extractDOCX(FixturePath("lo-letter.docx")), expected);
 }

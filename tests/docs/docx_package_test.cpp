@@ -72,16 +72,25 @@ TEST(DocxParts, PartErrorsNameTheirStep) {
     std::string error;
   };
   std::vector<Case> cases = {
-      {"body method", {{"word/document.xml", kBody, std::nullopt, 12}}, true,
+      {"body method",
+       {{"word/document.xml", kBody, std::nullopt, 12}},
+       true,
        "docx open part: zip: unsupported compression method 12"},
       // content longer than its header declares: read only as declared, then the checksum fails
-      {"body longer than declared", {{"word/document.xml", kBody, 10}}, true, "docx xml: zip: checksum error"},
-      {"header method", {{"word/document.xml", kBody}, {"word/header1.xml", "<w:hdr/>", std::nullopt, 12}}, false,
+      {"body longer than declared",
+       {{"word/document.xml", kBody, 10}},
+       true,
+       "docx xml: zip: checksum error"},
+      {"header method",
+       {{"word/document.xml", kBody}, {"word/header1.xml", "<w:hdr/>", std::nullopt, 12}},
+       false,
        "docx open part word/header1.xml: zip: unsupported compression method 12"},
       {"header xml",
-       {{"word/document.xml", kBody}, {"word/header1.xml", "<w:hdr><w:p><w:t>a</w:t></w:p></w:hdr>"},
+       {{"word/document.xml", kBody},
+        {"word/header1.xml", "<w:hdr><w:p><w:t>a</w:t></w:p></w:hdr>"},
         {"word/header2.xml", "<w:hdr><w:p></w:hdr>"}},
-       false, "docx part word/header2.xml: docx xml: line 1, column 15: mismatched tag"},
+       false,
+       "docx part word/header2.xml: docx xml: line 1, column 15: mismatched tag"},
   };
   for (auto& c : cases) {
     std::string path = dir.file(std::string(c.name) + ".docx");
@@ -94,10 +103,13 @@ TEST(DocxParts, PartErrorsNameTheirStep) {
 TEST(DocxParts, SidePartsByNameInDirectoryOrderWithoutBlankOnes) {
   TempDir dir;
   std::string path = dir.file("side.docx");
-  auto part = [](const std::string& text) { return "<w:x><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:x>"; };
+  auto part = [](const std::string& text) {
+    return "<w:x><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:x>";
+  };
   WriteZip(path, {{"word/document.xml", kBody},
                   {"word/footer2.xml", part("Fuß")},
-                  {"word/header1.xml", "<w:hdr><w:p><w:r><w:t xml:space=\"preserve\"> \u3000 </w:t></w:r></w:p></w:hdr>"},
+                  {"word/header1.xml",
+                   "<w:hdr><w:p><w:r><w:t xml:space=\"preserve\"> \u3000 </w:t></w:r></w:p></w:hdr>"},
                   {"word/headerx.xml", part("x")},
                   {"word/footnotes.xml", part("note")},
                   {"word/footnotes2.xml", part("not a side part")},
@@ -106,12 +118,15 @@ TEST(DocxParts, SidePartsByNameInDirectoryOrderWithoutBlankOnes) {
                   {"word/commentsExtended.xml", part("not either")}});
   std::vector<std::string> got;
   for (const auto& t : ExtractAncillaryTexts(path)) got.push_back(t.Part + "=" + t.Text);
-  EXPECT_EQ(got, (std::vector<std::string>{"word/footer2.xml=Fuß\n", "word/headerx.xml=x\n", "word/footnotes.xml=note\n",
-                                           "word/endnotes.xml=end\n", "word/comments.xml=comment\n"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"word/footer2.xml=Fuß\n", "word/headerx.xml=x\n",
+                                           "word/footnotes.xml=note\n", "word/endnotes.xml=end\n",
+                                           "word/comments.xml=comment\n"}));
 }
 
 TEST(DocxParts, PackagesAWordProcessorReadsDifferentlyAreRefused) {
-  auto part = [](const std::string& text) { return "<w:x><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:x>"; };
+  auto part = [](const std::string& text) {
+    return "<w:x><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:x>";
+  };
   const std::string officeDocument =
       R"(<Relationships><Relationship Id="r1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target=")";
   const std::string header =
@@ -133,7 +148,8 @@ TEST(DocxParts, PackagesAWordProcessorReadsDifferentlyAreRefused) {
         {"word/main.xml", part("Jane")}},
        "docx: main document is word/main.xml, not word/document.xml"},
       {"the main document in another case",
-       {{"_rels/.rels", officeDocument + "/WORD/Document.xml\"/></Relationships>"}, {"word/Document.xml", kBody}},
+       {{"_rels/.rels", officeDocument + "/WORD/Document.xml\"/></Relationships>"},
+        {"word/Document.xml", kBody}},
        "docx: main document is word/Document.xml, not word/document.xml"},
       {"a header under another name",
        {{"word/document.xml", kBody},
@@ -165,11 +181,13 @@ TEST(DocxImages, FirstTwoHundredInNumericOrder) {
   std::vector<int> numbers(250);
   for (int i = 0; i < 250; ++i) numbers[static_cast<std::size_t>(i)] = i + 1;
   std::shuffle(numbers.begin(), numbers.end(), std::mt19937(7));
-  for (int n : numbers) items.push_back({"word/media/image" + std::to_string(n) + ".png", "png" + std::to_string(n)});
+  for (int n : numbers)
+    items.push_back({"word/media/image" + std::to_string(n) + ".png", "png" + std::to_string(n)});
   WriteZip(path, items);
   auto images = ExtractDocxImages(path);
   ASSERT_EQ(images.size(), 200u);
-  for (std::size_t i = 0; i < images.size(); ++i) EXPECT_EQ(images[i].Name, "image" + std::to_string(i + 1) + ".png");
+  for (std::size_t i = 0; i < images.size(); ++i)
+    EXPECT_EQ(images[i].Name, "image" + std::to_string(i + 1) + ".png");
   EXPECT_EQ(images[0].DataURI, "data:image/png;base64," + Base64Encode("png1"));
 }
 
@@ -194,13 +212,19 @@ TEST(DocxImages, SizeLimitsTypesAndUnnumberedNames) {
   EXPECT_EQ(names, (std::vector<std::string>{"big4.bmp", "big5.bmp", "big6.bmp", "big7.bmp"}));
 
   std::string small = dir.file("small.docx");
-  WriteZip(small, {{"word/document.xml", kBody}, {"word/media/logo.gif", "gif"}, {"word/media/image10.JPG", "jpg"},
-                   {"word/media/b.svg", "<svg/>"}, {"word/media/a.webp", "w"}, {"word/media/image10.jpeg", "j"}});
+  WriteZip(small, {{"word/document.xml", kBody},
+                   {"word/media/logo.gif", "gif"},
+                   {"word/media/image10.JPG", "jpg"},
+                   {"word/media/b.svg", "<svg/>"},
+                   {"word/media/a.webp", "w"},
+                   {"word/media/image10.jpeg", "j"}});
   std::vector<std::string> got;
-  for (const auto& img : ExtractDocxImages(small)) got.push_back(img.Name + " " + img.DataURI.substr(0, img.DataURI.find(',')));
-  EXPECT_EQ(got, (std::vector<std::string>{"image10.JPG data:image/jpeg;base64", "image10.jpeg data:image/jpeg;base64",
-                                           "a.webp data:image/webp;base64", "b.svg data:image/svg+xml;base64",
-                                           "logo.gif data:image/gif;base64"}));
+  for (const auto& img : ExtractDocxImages(small))
+    got.push_back(img.Name + " " + img.DataURI.substr(0, img.DataURI.find(',')));
+  EXPECT_EQ(got,
+            (std::vector<std::string>{"image10.JPG data:image/jpeg;base64",
+                                      "image10.jpeg data:image/jpeg;base64", "a.webp data:image/webp;base64",
+                                      "b.svg data:image/svg+xml;base64", "logo.gif data:image/gif;base64"}));
 }
 
 TEST(DocxImages, OnlyAnUnopenablePackageIsAnError) {
@@ -215,15 +239,25 @@ TEST(DocxImages, OnlyAnUnopenablePackageIsAnError) {
 }
 
 TEST(DocxImages, SortKeyMimeAndBase64) {
-  const std::pair<const char*, std::int64_t> keys[] = {
-      {"word/media/image2.png", 2}, {"word/media/image10.png", 10}, {"word/media/pic.png", 1 << 30},
-      {"word/media/image.png", 1 << 30}, {"word/media/scan12", 12}, {"word/media/img7.final.png", 1 << 30},
-      {"word/media/a99999999999999999999.png", 1 << 30}, {"word/media/0003.jpeg", 3}};
+  const std::pair<const char*, std::int64_t> keys[] = {{"word/media/image2.png", 2},
+                                                       {"word/media/image10.png", 10},
+                                                       {"word/media/pic.png", 1 << 30},
+                                                       {"word/media/image.png", 1 << 30},
+                                                       {"word/media/scan12", 12},
+                                                       {"word/media/img7.final.png", 1 << 30},
+                                                       {"word/media/a99999999999999999999.png", 1 << 30},
+                                                       {"word/media/0003.jpeg", 3}};
   for (auto [name, key] : keys) EXPECT_EQ(detail::mediaSortKey(name), key) << name;
-  const std::pair<const char*, const char*> mimes[] = {
-      {"a.jpg", "image/jpeg"}, {"a.JPEG", "image/jpeg"}, {"a.png", "image/png"}, {"a.gif", "image/gif"},
-      {"a.bmp", "image/bmp"}, {"a.svg", "image/svg+xml"}, {"a.webp", "image/webp"}, {"a.emf", ""},
-      {"png", ""}, {"a.tiff", ""}};
+  const std::pair<const char*, const char*> mimes[] = {{"a.jpg", "image/jpeg"},
+                                                       {"a.JPEG", "image/jpeg"},
+                                                       {"a.png", "image/png"},
+                                                       {"a.gif", "image/gif"},
+                                                       {"a.bmp", "image/bmp"},
+                                                       {"a.svg", "image/svg+xml"},
+                                                       {"a.webp", "image/webp"},
+                                                       {"a.emf", ""},
+                                                       {"png", ""},
+                                                       {"a.tiff", ""}};
   for (auto [name, mime] : mimes) EXPECT_EQ(detail::previewImageMime(name), mime) << name;
   const std::pair<const char*, const char*> b64[] = {
       {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe", "//4="}};

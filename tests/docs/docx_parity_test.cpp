@@ -10,12 +10,12 @@
 #include <cstdlib>
 
 #include "internal/base/unicode.h"
-#include "internal/docs/docx_rewrite.h"
-#include "internal/docs/offset_redaction.h"
-#include "internal/docs/docx_text.h"
 #include "internal/docs/document_xml.h"
-#include "internal/docs/text_runs.h"
+#include "internal/docs/docx_rewrite.h"
+#include "internal/docs/docx_text.h"
 #include "internal/docs/extract.h"
+#include "internal/docs/offset_redaction.h"
+#include "internal/docs/text_runs.h"
 #include "internal/pii/words.h"
 #include "tests/docs/rewrite_support.h"
 #include "tests/support/probe_runner.h"
@@ -105,8 +105,9 @@ TEST(DocxParity, ScannerReadsTheExtractedTextOfEveryPart) {
 }
 
 TEST(DocxParity, TruncatedPartsFailCleanly) {
-  std::string xml = partOf((fs::path(ordavix::testing::SourceDir()) / "tests/fixtures/docs/lo-letter.docx").string(),
-                           "word/document.xml");
+  std::string xml =
+      partOf((fs::path(ordavix::testing::SourceDir()) / "tests/fixtures/docs/lo-letter.docx").string(),
+             "word/document.xml");
   std::string logical;
   findTextRanges(xml, &logical);
   pii::Entity e{"word", logical.substr(0, 4), 0, 4, 1, "", ""};

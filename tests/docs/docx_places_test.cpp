@@ -118,10 +118,11 @@ TEST(DocxPlaces, EmbeddedObjectsAreRemovedWithTheirPreview) {
 }
 
 TEST(DocxPlaces, RelationshipsAndOverridesOfRemovedPartsAreDropped) {
-  EXPECT_EQ(dropRelationships(R"(<Relationships><Relationship Id="a" Target="x"/><Relationship Id="b" Target="y">)"
-                              R"(</Relationship><Relationship Id="c" Target="z"/></Relationships>)",
-                              {"a", "b"}),
-            R"(<Relationships><Relationship Id="c" Target="z"/></Relationships>)");
+  EXPECT_EQ(
+      dropRelationships(R"(<Relationships><Relationship Id="a" Target="x"/><Relationship Id="b" Target="y">)"
+                        R"(</Relationship><Relationship Id="c" Target="z"/></Relationships>)",
+                        {"a", "b"}),
+      R"(<Relationships><Relationship Id="c" Target="z"/></Relationships>)");
   EXPECT_EQ(dropContentTypeOverrides(R"(<Types><Override PartName="/word/embeddings/o.bin" ContentType="t"/>)"
                                      R"(<Override PartName="/word/document.xml" ContentType="t"/></Types>)",
                                      [](std::string_view p) { return p.starts_with("word/embeddings/"); }),

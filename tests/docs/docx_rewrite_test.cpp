@@ -72,7 +72,8 @@ TEST(DocxRewrite, RedactsBodySidePartsAndScrubsMetadata) {
   RedactDOCXWithAncillaryEntities(dir.file("in.docx"), dir.file("out.docx"), entities, nullptr, {});
 
   EXPECT_EQ(extractDOCX(dir.file("out.docx")), "[REDACTED] met [REDACTED].\nAnnual\n\n");
-  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.docx", "out.docx"}));  // the temporary file was renamed
+  EXPECT_EQ(dir.entries(),
+            (std::vector<std::string>{"in.docx", "out.docx"}));  // the temporary file was renamed
   std::string doc = partOf(dir.file("out.docx"), "word/document.xml");
   EXPECT_NE(doc.find(R"(w:author="Anonymized" w:date="2024-01-01T00:00:00Z")"), std::string::npos);
   EXPECT_NE(doc.find("<w:delText></w:delText>"), std::string::npos);
@@ -138,11 +139,16 @@ TEST(DocxRewrite, ReplacementsWithCharactersXmlForbidsStillGiveADocument) {
   ordavix::testing::TempDir dir;
   writePackage(dir.file("in.docx"), fullPackage());
   std::string body = extractDOCX(dir.file("in.docx"));
-  auto pasted = [](const Entity&) { return std::string("Line\x0B" "Two \xFF"); };
-  RedactDOCXWithAncillaryEntities(dir.file("in.docx"), dir.file("out.docx"), {bodyEntity("Jane Doe", body)}, pasted,
-                                  {Entity{"person", "Jane Doe", 0, 0, 1, "", ""}});
+  auto pasted = [](const Entity&) {
+    return std::string(
+        "Line\x0B"
+        "Two \xFF");
+  };
+  RedactDOCXWithAncillaryEntities(dir.file("in.docx"), dir.file("out.docx"), {bodyEntity("Jane Doe", body)},
+                                  pasted, {Entity{"person", "Jane Doe", 0, 0, 1, "", ""}});
   EXPECT_EQ(extractDOCX(dir.file("out.docx")), "LineTwo \xEF\xBF\xBD met Ann.\nAnnual\n\n");
-  EXPECT_EQ(ExtractAncillaryTexts(dir.file("out.docx")).front().Text, "LineTwo \xEF\xBF\xBD, Annual report\n");
+  EXPECT_EQ(ExtractAncillaryTexts(dir.file("out.docx")).front().Text,
+            "LineTwo \xEF\xBF\xBD, Annual report\n");
   EXPECT_NE(partOf(dir.file("out.docx"), "word/document.xml").find("\\o \"LineTwo \xEF\xBF\xBD\""),
             std::string::npos);
 }
@@ -348,10 +354,10 @@ TEST(DocxRewrite, ContentLongerThanDeclaredFails) {
   const uint64_t size = 104857601;
   std::string stream = deflatedZeros(size);
   // The cause names the cleaned entry, the step the entry as stored.
-  for (auto [name, cleaned] : std::vector<std::pair<std::string, std::string>>{
-           {"word/media/big.bin", "word/media/big.bin"},
-           {"word/document.xml", "word/document.xml"},
-           {"../word\\media/big.bin", "word/media/big.bin"}}) {
+  for (auto [name, cleaned] :
+       std::vector<std::pair<std::string, std::string>>{{"word/media/big.bin", "word/media/big.bin"},
+                                                        {"word/document.xml", "word/document.xml"},
+                                                        {"../word\\media/big.bin", "word/media/big.bin"}}) {
     ordavix::testing::TempDir dir;
     zipFile z = zipOpen64((dir.file("in.docx")).c_str(), APPEND_STATUS_CREATE);
     zip_fileinfo info{};
@@ -390,10 +396,7 @@ TEST(DocxRewrite, FailuresLeaveNoTemporaryFileAndKeepTheDestination) {
     std::vector<Entity> entities;
     std::string error;
   } cases[] = {
-      {"unreadable part",
-       wordDocument("<w:p><!-- open"),
-       {},
-       "redact: word/document.xml: docx xml: "},
+      {"unreadable part", wordDocument("<w:p><!-- open"), {}, "redact: word/document.xml: docx xml: "},
       {"offsets of another text",
        wordDocument("<w:p><w:r><w:t>Call Jane now</w:t></w:r></w:p>"),
        {Entity{"person", "Jane", 4, 8, 1, "", ""}},

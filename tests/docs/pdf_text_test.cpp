@@ -26,7 +26,8 @@ std::string withoutWhiteSpace(const std::string& s) {
 TEST(PdfFixtures, SameCharactersInTheSameOrderAsPdftotext) {
   // pdftotext places spaces and line ends by position, we by operators: the
   // characters and their order must agree.
-  for (const char* name : {"lo-letter-truetype", "lo-pages-blank", "type1-standard-fonts", "crafted-identity-h"}) {
+  for (const char* name :
+       {"lo-letter-truetype", "lo-pages-blank", "type1-standard-fonts", "crafted-identity-h"}) {
     std::string ours = extractPDF(FixturePath(std::string(name) + ".pdf"));
     std::string theirs = testing::ReadFileBytes(FixturePath(std::string(name) + ".pdftotext.txt"));
     EXPECT_EQ(withoutWhiteSpace(ours), withoutWhiteSpace(theirs)) << name;
@@ -47,9 +48,10 @@ TEST(PdfFixtures, BlankMiddlePageKeepsItsSeparators) {
 
 TEST(PdfFixtures, SubsetTrueTypeLetterLinesRunTogetherOnlyWherePositioned) {
   std::string text = extractPDF(FixturePath("lo-letter-truetype.pdf"));
-  for (const char* piece : {"Kanzlei Weiß & Partner, Königsallee 12, Düsseldorf", "Madame Élodie Lefèvre, l’avocate de Besançon",
-                            "Perché la città di Forlì è così bella? Niccolò lo sapeva.", "Eingegangen am 3. März 2024 in Köln.",
-                            "\n\nName:\n\nJürgen Groß\n\n"}) {
+  for (const char* piece :
+       {"Kanzlei Weiß & Partner, Königsallee 12, Düsseldorf", "Madame Élodie Lefèvre, l’avocate de Besançon",
+        "Perché la città di Forlì è così bella? Niccolò lo sapeva.", "Eingegangen am 3. März 2024 in Köln.",
+        "\n\nName:\n\nJürgen Groß\n\n"}) {
     EXPECT_NE(text.find(piece), std::string::npos) << piece;
   }
 }
@@ -62,7 +64,9 @@ TEST(PdfFixtures, StandardType1FontsAndTheTextOperators) {
 }
 
 TEST(PdfFixtures, CompositeFontThroughToUnicodeAndFormXObjects) {
-  EXPECT_EQ(extractPDF(FixturePath("crafted-identity-h.pdf")), "\n\nZürs\xF0\x9F\x98\x80" "fi\n\nFormular\n\nZ’");
+  EXPECT_EQ(extractPDF(FixturePath("crafted-identity-h.pdf")),
+            "\n\nZürs\xF0\x9F\x98\x80"
+            "fi\n\nFormular\n\nZ’");
 }
 
 TEST(PdfFixtures, ScannedPagesGiveLineFeedsOnly) {
@@ -82,8 +86,9 @@ TEST(PdfErrors, EveryPathHasItsMessage) {
 
   std::string damaged = FixturePath("crafted-damaged-page.pdf");
   EXPECT_EQ(ErrorOf([&] { ExtractPDFPages(damaged); }),
-            "pdf " + damaged + ": could not extract 1 of 10 page(s): page 4: parser panic: content stream "
-            "(content stream object 11 0): errors while decoding content stream");
+            "pdf " + damaged +
+                ": could not extract 1 of 10 page(s): page 4: parser panic: content stream "
+                "(content stream object 11 0): errors while decoding content stream");
 
   std::string loop = FixturePath("crafted-page-loop.pdf");
   std::string msg = ErrorOf([&] { extractPDF(loop); });
@@ -93,7 +98,8 @@ TEST(PdfErrors, EveryPathHasItsMessage) {
   std::string notPdf = FixturePath("crafted-not-a-pdf.pdf");
   EXPECT_EQ(ErrorOf([&] { extractPDF(notPdf); }),
             "pdf open: " + notPdf + ": unable to find trailer dictionary while recovering damaged file");
-  EXPECT_EQ(ErrorOf([&] { extractPDF("/nonexistent/a.pdf"); }), "pdf open: open /nonexistent/a.pdf: No such file or directory");
+  EXPECT_EQ(ErrorOf([&] { extractPDF("/nonexistent/a.pdf"); }),
+            "pdf open: open /nonexistent/a.pdf: No such file or directory");
 }
 
 TEST(ExtractText, ChoosesByExtensionAlone) {
@@ -103,9 +109,12 @@ TEST(ExtractText, ChoosesByExtensionAlone) {
   };
   const Case cases[] = {
       {"/tmp/report.docx.bak", "unsupported document format: \".bak\""},
-      {"/tmp/scan.JPG", "unsupported document format: \".jpg\" requires OCR, which is not available in this build"},
-      {"C:\\Scans\\seite.TIFF", "unsupported document format: \".tiff\" requires OCR, which is not available in this build"},
-      {"/tmp/x.png", "unsupported document format: \".png\" requires OCR, which is not available in this build"},
+      {"/tmp/scan.JPG",
+       "unsupported document format: \".jpg\" requires OCR, which is not available in this build"},
+      {"C:\\Scans\\seite.TIFF",
+       "unsupported document format: \".tiff\" requires OCR, which is not available in this build"},
+      {"/tmp/x.png",
+       "unsupported document format: \".png\" requires OCR, which is not available in this build"},
       {"/tmp/README", "unsupported document format: \"\""},
       {"/tmp/a.pdf/notes", "unsupported document format: \"\""},
       {"/tmp/ends.", "unsupported document format: \".\""},
@@ -127,11 +136,17 @@ TEST(ExtractText, ChoosesByExtensionAlone) {
 }
 
 TEST(ExtractText, ExtensionOfAPath) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"a/b/report.PDF", ".PDF"}, {"a.tar.gz", ".gz"}, {"dir.d/file", ""}, {"C:\\x.y\\z.Docx", ".Docx"},
-      {"name.", "."}, {".bashrc", ".bashrc"}, {"", ""}, {"a\\b", ""}};
+  const std::pair<const char*, const char*> cases[] = {{"a/b/report.PDF", ".PDF"},
+                                                       {"a.tar.gz", ".gz"},
+                                                       {"dir.d/file", ""},
+                                                       {"C:\\x.y\\z.Docx", ".Docx"},
+                                                       {"name.", "."},
+                                                       {".bashrc", ".bashrc"},
+                                                       {"", ""},
+                                                       {"a\\b", ""}};
   for (auto [path, ext] : cases) EXPECT_EQ(extOf(path), ext) << path;
-  EXPECT_EQ(ImageExtensionsNeedingOCR(), (std::set<std::string, std::less<>>{".bmp", ".jpeg", ".jpg", ".png", ".tif", ".tiff"}));
+  EXPECT_EQ(ImageExtensionsNeedingOCR(),
+            (std::set<std::string, std::less<>>{".bmp", ".jpeg", ".jpg", ".png", ".tif", ".tiff"}));
 }
 
 TEST(PdfFonts, ToUnicodeMapsAndGlyphNames) {
@@ -145,9 +160,14 @@ TEST(PdfFonts, ToUnicodeMapsAndGlyphNames) {
     int len;
     const char* text;  // nullptr: unmapped
   };
-  const Case cases[] = {{0x41, 1, "B"},          {0x8001, 2, "ä"},        {0x8003, 2, "\xC3\xA6"},
-                        {0x8010, 2, "fl"},       {0x8011, 2, "\xF0\x9F\x98\x80"}, {0x62, 1, "\xF0\x9F\x98\x81"},
-                        {0x8004, 2, nullptr},    {0x41, 2, nullptr}};
+  const Case cases[] = {{0x41, 1, "B"},
+                        {0x8001, 2, "ä"},
+                        {0x8003, 2, "\xC3\xA6"},
+                        {0x8010, 2, "fl"},
+                        {0x8011, 2, "\xF0\x9F\x98\x80"},
+                        {0x62, 1, "\xF0\x9F\x98\x81"},
+                        {0x8004, 2, nullptr},
+                        {0x41, 2, nullptr}};
   for (const auto& c : cases) {
     std::string out;
     EXPECT_EQ(map.Lookup(c.code, c.len, out), c.text != nullptr) << c.code;
@@ -158,10 +178,18 @@ TEST(PdfFonts, ToUnicodeMapsAndGlyphNames) {
   EXPECT_EQ(map.CodeLength("\x41\x80"), 1);
   EXPECT_EQ(map.CodeLength("\x80\x01"), 2);
 
-  const std::pair<const char*, const char*> glyphs[] = {
-      {"adieresis", "ä"}, {"germandbls", "ß"}, {"quoteright", "’"}, {"Euro", "€"}, {"uni00E4", "ä"},
-      {"uni00660069", "fi"}, {"u1F600", "\xF0\x9F\x98\x80"}, {"f_i", "fi"}, {"a.sc", "a"}, {"eacute.alt", "é"},
-      {"nonsense", ""}, {"uniZZZZ", ""}};
+  const std::pair<const char*, const char*> glyphs[] = {{"adieresis", "ä"},
+                                                        {"germandbls", "ß"},
+                                                        {"quoteright", "’"},
+                                                        {"Euro", "€"},
+                                                        {"uni00E4", "ä"},
+                                                        {"uni00660069", "fi"},
+                                                        {"u1F600", "\xF0\x9F\x98\x80"},
+                                                        {"f_i", "fi"},
+                                                        {"a.sc", "a"},
+                                                        {"eacute.alt", "é"},
+                                                        {"nonsense", ""},
+                                                        {"uniZZZZ", ""}};
   for (auto [name, text] : glyphs) EXPECT_EQ(detail::GlyphNameToUtf8(name), text) << name;
 }
 
@@ -177,8 +205,8 @@ std::string deflated(const std::string& data, const std::string& dict = "") {
   compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
             static_cast<uLong>(data.size()), 9);
   packed.resize(size);
-  return "<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode " + dict + ">>\nstream\n" + packed +
-         "\nendstream";
+  return "<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode " + dict + ">>\nstream\n" +
+         packed + "\nendstream";
 }
 
 // A one-page PDF whose content stream is `content`, deflated; the page's
@@ -186,7 +214,8 @@ std::string deflated(const std::string& data, const std::string& dict = "") {
 std::string onePagePdf(const std::string& content, const std::string& form = "") {
   std::vector<std::string> objs = {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << /X1 5 0 R >> >> /Contents 4 0 R >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << /X1 5 0 R >> >> "
+      "/Contents 4 0 R >>",
       deflated(content), deflated(form, "/Type /XObject /Subtype /Form /BBox [0 0 10 10] ")};
   std::string pdf = "%PDF-1.4\n";
   std::vector<std::size_t> offsets;
@@ -209,7 +238,7 @@ TEST(PdfErrors, ContentThatInflatesPastTheLimitFailsThePage) {
   std::string repeatedForm;
   for (int i = 0; i < 1100; ++i) repeatedForm += "/X1 Do ";
   const std::pair<std::string, std::string> bombs[] = {
-      {std::string(104857601, ' '), ""},           // one huge content stream
+      {std::string(104857601, ' '), ""},          // one huge content stream
       {repeatedForm, std::string(100000, ' ')}};  // a 100 kB form drawn 1100 times
   for (const auto& [content, form] : bombs) {
     std::string path = dir.file("bomb.pdf");
@@ -219,7 +248,8 @@ TEST(PdfErrors, ContentThatInflatesPastTheLimitFailsThePage) {
     std::fclose(f);
     EXPECT_LT(pdf.size(), 1u << 20);  // a small file
     EXPECT_EQ(ErrorOf([&] { extractPDF(path); }),
-              "pdf " + path + ": could not extract 1 of 1 page(s): page 1: decoded content exceeds 104857600 bytes");
+              "pdf " + path +
+                  ": could not extract 1 of 1 page(s): page 1: decoded content exceeds 104857600 bytes");
   }
   std::string path = dir.file("form.pdf");
   std::string pdf = onePagePdf("/X1 Do /X1 Do", "BT (x) Tj ET");

@@ -53,7 +53,9 @@ TEST(XmlContent, EscapingMakesAReplacementFitForXml) {
   // A replacement typed or pasted by a user may hold a vertical tab (a line
   // break copied from a word processor) or broken UTF-8: written as they
   // are, the part would no longer be XML and the document would not open.
-  EXPECT_EQ(escapeXMLText("line\x0B" "break\x01"), "linebreak");
+  EXPECT_EQ(escapeXMLText("line\x0B"
+                          "break\x01"),
+            "linebreak");
   EXPECT_EQ(escapeXMLText("M\xFCller & Co"), "M\xEF\xBF\xBDller &amp; Co");
   EXPECT_EQ(escapeXMLText("\x0C<x>"), "&lt;x&gt;");
 }

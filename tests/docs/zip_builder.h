@@ -50,8 +50,8 @@ inline void WriteZip(const std::string& path, const std::vector<ZipItem>& items)
     int method = raw ? 0 : it.method;
     zip_fileinfo info{};
     if (zipOpenNewFileInZip3_64(zf, it.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
-                                Z_DEFAULT_COMPRESSION, raw ? 1 : 0, -MAX_WBITS, 8,
-                                Z_DEFAULT_STRATEGY, nullptr, 0, 0) != ZIP_OK ||
+                                Z_DEFAULT_COMPRESSION, raw ? 1 : 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY,
+                                nullptr, 0, 0) != ZIP_OK ||
         zipWriteInFileInZip(zf, it.data.data(), static_cast<unsigned>(it.data.size())) != ZIP_OK) {
       throw std::runtime_error("zip entry " + it.name);
     }
@@ -67,10 +67,11 @@ inline void WriteZip(const std::string& path, const std::vector<ZipItem>& items)
   std::string bytes = ReadFileBytes(path);
   for (const auto& it : items) {
     if (it.method == 0 || it.method == Z_DEFLATED) continue;
-    for (auto [sig, methodAt, nameLenAt, nameAt] :
-         {std::tuple{std::string("PK\3\4", 4), 8u, 26u, 30u}, std::tuple{std::string("PK\1\2", 4), 10u, 28u, 46u}}) {
+    for (auto [sig, methodAt, nameLenAt, nameAt] : {std::tuple{std::string("PK\3\4", 4), 8u, 26u, 30u},
+                                                    std::tuple{std::string("PK\1\2", 4), 10u, 28u, 46u}}) {
       for (std::size_t at = bytes.find(sig); at != std::string::npos; at = bytes.find(sig, at + 4)) {
-        auto len = static_cast<unsigned char>(bytes[at + nameLenAt]) | static_cast<unsigned char>(bytes[at + nameLenAt + 1]) << 8;
+        auto len = static_cast<unsigned char>(bytes[at + nameLenAt]) |
+                   static_cast<unsigned char>(bytes[at + nameLenAt + 1]) << 8;
         if (bytes.compare(at + nameAt, static_cast<std::size_t>(len), it.name) != 0) continue;
         bytes[at + methodAt] = static_cast<char>(it.method);
         bytes[at + methodAt + 1] = 0;

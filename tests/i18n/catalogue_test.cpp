@@ -1,6 +1,8 @@
 // Checks of the shipped catalogue: the same keys in every language, the same
 // placeholders, markup and line feeds per key, the fixed English texts, and
 // every key that the code looks up.
+#include "internal/i18n/catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "internal/i18n/catalogue.h"
 #include "internal/i18n/service.h"
 
 namespace ordavix::i18n {
@@ -28,8 +29,8 @@ std::string readFile(const fs::path& p) {
 }
 
 const nlohmann::json& expectations() {
-  static const nlohmann::json j =
-      nlohmann::json::parse(readFile(fs::path(sourceDir()) / "tests/fixtures/i18n/catalogue_expectations.json"));
+  static const nlohmann::json j = nlohmann::json::parse(
+      readFile(fs::path(sourceDir()) / "tests/fixtures/i18n/catalogue_expectations.json"));
   return j;
 }
 
@@ -46,7 +47,8 @@ std::multiset<std::string> placeholders(const std::string& text) {
   for (std::size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 1)) {
     std::size_t end = at + 1;
     while (end < text.size() && isNameChar(text[end])) ++end;
-    if (end < text.size() && text[end] == '}' && end > at + 1) names.insert(text.substr(at + 1, end - at - 1));
+    if (end < text.size() && text[end] == '}' && end > at + 1)
+      names.insert(text.substr(at + 1, end - at - 1));
   }
   return names;
 }
@@ -63,7 +65,9 @@ std::vector<std::string> tags(const std::string& text) {
   return out;
 }
 
-std::size_t lineFeeds(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t lineFeeds(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 const std::vector<std::string> kLanguages = {"en", "it", "fr", "de"};
 
@@ -91,7 +95,9 @@ TEST(I18nCatalogue, EveryLanguageHoldsExactlyTheKnownKeys) {
 TEST(I18nCatalogue, KeysAreLowerSnakeCaseAndCountedKeysComeInPairs) {
   for (const auto& [key, text] : shipped().at("en")) {
     EXPECT_TRUE(std::all_of(key.begin(), key.end(), isNameChar)) << key;
-    auto ends = [&](std::string_view s) { return key.size() > s.size() && key.compare(key.size() - s.size(), s.size(), s) == 0; };
+    auto ends = [&](std::string_view s) {
+      return key.size() > s.size() && key.compare(key.size() - s.size(), s.size(), s) == 0;
+    };
     if (ends("_one")) {
       EXPECT_EQ(shipped().at("en").count(key.substr(0, key.size() - 4) + "_many"), 1u) << key;
     }
@@ -116,16 +122,18 @@ TEST(I18nCatalogue, NoTextIsEmpty) {
 }
 
 TEST(I18nCatalogue, EveryLanguageKeepsThePlaceholdersOfEnglish) {
-  const std::set<std::string> known = {"added", "chars", "code", "count", "current", "done", "error", "fail",
-                                       "label", "lang", "letter", "name", "ok", "path", "remote", "rows",
-                                       "term", "theme", "ticked", "total", "unique", "version", "words"};
+  const std::set<std::string> known = {"added",  "chars", "code",   "count",   "current", "done",
+                                       "error",  "fail",  "label",  "lang",    "letter",  "name",
+                                       "ok",     "path",  "remote", "rows",    "term",    "theme",
+                                       "ticked", "total", "unique", "version", "words"};
   for (const auto& [key, english] : shipped().at("en")) {
     const auto want = placeholders(english);
     for (const auto& name : want) EXPECT_EQ(known.count(name), 1u) << key << " uses {" << name << "}";
     for (const auto& lang : kLanguages) {
       const std::string& text = shipped().at(lang).at(key);
       const auto have = placeholders(text);
-      EXPECT_EQ(std::set<std::string>(have.begin(), have.end()), std::set<std::string>(want.begin(), want.end()))
+      EXPECT_EQ(std::set<std::string>(have.begin(), have.end()),
+                std::set<std::string>(want.begin(), want.end()))
           << lang << " " << key << ": " << text;
     }
   }
@@ -155,8 +163,10 @@ TEST(I18nCatalogue, MarkupAndLineFeedsOnlyWhereAllowed) {
 }
 
 TEST(I18nCatalogue, SomeTextsAreTheSameInEveryLanguage) {
-  const std::map<std::string, std::string> same = {
-      {"about_title", "Ordavix"}, {"marker_display", "{label} {letter}"}, {"translate_swap", "⇄"}, {"label_iban", "IBAN"}};
+  const std::map<std::string, std::string> same = {{"about_title", "Ordavix"},
+                                                   {"marker_display", "{label} {letter}"},
+                                                   {"translate_swap", "⇄"},
+                                                   {"label_iban", "IBAN"}};
   for (const auto& [key, text] : same) {
     for (const auto& lang : kLanguages) EXPECT_EQ(shipped().at(lang).at(key), text) << lang << " " << key;
   }
@@ -182,7 +192,8 @@ std::set<std::string> keysUsedByCode() {
     if (!fs::exists(root / dir)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(root / dir)) {
       const auto ext = entry.path().extension().string();
-      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".ts" && ext != ".js")) continue;
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".ts" && ext != ".js"))
+        continue;
       const std::string src = readFile(entry.path());
       for (const std::string call : {"T(\"", "Tf(\"", "Tc(\""}) {
         for (std::size_t at = src.find(call); at != std::string::npos; at = src.find(call, at + 1)) {

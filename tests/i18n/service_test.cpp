@@ -185,7 +185,8 @@ TEST_F(I18nPreferences, SetLanguageSavesAndKeepsOtherMembers) {
   Service s(smallCatalogue(), prefs_);
   s.SetLanguage("fr");
   const nlohmann::json saved = readPrefs();
-  EXPECT_EQ(saved, nlohmann::json::parse(R"({"language": "fr", "redaction_style": "block", "zeta": [1, 2]})"));
+  EXPECT_EQ(saved,
+            nlohmann::json::parse(R"({"language": "fr", "redaction_style": "block", "zeta": [1, 2]})"));
   // Two-space indentation, members sorted by name.
   std::ifstream in(prefs_);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

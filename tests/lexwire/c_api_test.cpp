@@ -47,7 +47,8 @@ TEST(LexwireLoad, RefusesModelsOtherThanUnigram) {
   char* err = nullptr;
   EXPECT_EQ(lexwire_from_bytes(bpe.data(), static_cast<uint32_t>(bpe.size()), nullptr, &err), nullptr);
   std::string msg = TakeError(err);
-  EXPECT_NE(msg.find("unsupported model type 'BPE': only Unigram models are supported"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("unsupported model type 'BPE': only Unigram models are supported"), std::string::npos)
+      << msg;
 
   err = nullptr;
   EXPECT_EQ(lexwire_from_bytes(nullptr, 0, nullptr, &err), nullptr);
@@ -86,7 +87,8 @@ TEST(LexwireLoad, IdsThatAreNoIntegersInRangeAreRefused) {
     std::string def;
     const char* expected;
   } cases[] = {
-      {R"({"model":{"type":"Unigram","unk_id":1e+30,"vocab":[["a",0.0]]}})", "Unigram: \"unk_id\" must be an integer"},
+      {R"({"model":{"type":"Unigram","unk_id":1e+30,"vocab":[["a",0.0]]}})",
+       "Unigram: \"unk_id\" must be an integer"},
       {R"({"model":{"type":"Unigram","unk_id":-1,"vocab":[["a",0.0]]}})", "not -1"},
       {R"({"model":{"type":"Unigram","unk_id":0.0,"vocab":[["a",0.0]]}})", "not 0.0"},
       {R"({"model":{"type":"Unigram","unk_id":4294967296,"vocab":[["a",0.0]]}})", "from 0 to 4294967295"},
@@ -94,7 +96,8 @@ TEST(LexwireLoad, IdsThatAreNoIntegersInRangeAreRefused) {
       {"{" + model + R"(,"padding":{"pad_id":1e+30}})", "padding \"pad_id\" must be an integer"},
       {"{" + model + R"(,"padding":{"pad_type_id":-3}})", "padding \"pad_type_id\""},
       {"{" + model + R"(,"padding":{"strategy":{"Fixed":2.5}}})", "padding \"Fixed\""},
-      {"{" + model + R"(,"truncation":{"max_length":1e+30}})", "truncation \"max_length\" must be an integer"},
+      {"{" + model + R"(,"truncation":{"max_length":1e+30}})",
+       "truncation \"max_length\" must be an integer"},
       {"{" + model + R"(,"truncation":{"max_length":-1}})", "truncation \"max_length\""},
       {"{" + model + R"(,"post_processor":{"type":"BertProcessing","cls":["a",1e+30],"sep":["b",1]}})",
        "BertProcessing cls id must be an integer"},
@@ -111,7 +114,8 @@ TEST(LexwireLoad, IdsThatAreNoIntegersInRangeAreRefused) {
   };
   for (const Case& c : cases) {
     char* err = nullptr;
-    EXPECT_EQ(lexwire_from_bytes(c.def.data(), static_cast<uint32_t>(c.def.size()), nullptr, &err), nullptr) << c.def;
+    EXPECT_EQ(lexwire_from_bytes(c.def.data(), static_cast<uint32_t>(c.def.size()), nullptr, &err), nullptr)
+        << c.def;
     std::string msg = TakeError(err);
     EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
   }
@@ -127,10 +131,12 @@ TEST(LexwireLoad, IdsThatAreNoIntegersInRangeAreRefused) {
 TEST(LexwireLoad, TruncationDirectionMustBeZeroOrOne) {
   std::string def = testing::kNoUnkJson;
   char* err = nullptr;
-  EXPECT_EQ(lexwire_from_bytes_with_truncation(def.data(), static_cast<uint32_t>(def.size()), 4, 2, &err), nullptr);
+  EXPECT_EQ(lexwire_from_bytes_with_truncation(def.data(), static_cast<uint32_t>(def.size()), 4, 2, &err),
+            nullptr);
   EXPECT_EQ(TakeError(err), "Invalid truncation direction: 2");
 
-  lexwire_tokenizer* t = lexwire_from_bytes_with_truncation(def.data(), static_cast<uint32_t>(def.size()), 2, 1, &err);
+  lexwire_tokenizer* t =
+      lexwire_from_bytes_with_truncation(def.data(), static_cast<uint32_t>(def.size()), 2, 1, &err);
   ASSERT_NE(t, nullptr);
   lexwire_encode_options o{};
   lexwire_buffer b = lexwire_encode(t, "abc", &o);  // ▁ ab c, the last two kept
@@ -217,7 +223,8 @@ TEST(LexwireEncode, TokenTextWithNulComesBackWithReplacementCharacter) {
   lexwire_encode_options o{};
   o.return_tokens = true;
   // The nmt_nfkc map drops NUL, so use a definition without normalizer.
-  std::string def = R"({"version":"1.0","normalizer":null,"pre_tokenizer":null,"model":{"type":"Unigram","unk_id":0,
+  std::string def =
+      R"({"version":"1.0","normalizer":null,"pre_tokenizer":null,"model":{"type":"Unigram","unk_id":0,
     "vocab":[["<unk>",0.0],["a",-1.0]]}})";
   lexwire_tokenizer* t = lexwire_from_bytes(def.data(), static_cast<uint32_t>(def.size()), nullptr, nullptr);
   ASSERT_NE(t, nullptr);
@@ -234,8 +241,12 @@ TEST(LexwireEncode, OffsetsOfInvalidUtf8AreInTheCallersBytes) {
   Handle h(Fixture("span.json"));
   lexwire_encode_options o{};
   o.return_offsets = true;
-  const std::string bad = "Stra\xdf" "e M\xfcller";  // Latin-1 bytes
-  const std::string good = "Stra\xef\xbf\xbd" "e M\xef\xbf\xbdller";
+  const std::string bad =
+      "Stra\xdf"
+      "e M\xfcller";  // Latin-1 bytes
+  const std::string good =
+      "Stra\xef\xbf\xbd"
+      "e M\xef\xbf\xbdller";
   lexwire_buffer b = lexwire_encode_len(h.t, bad.data(), bad.size(), &o);
   lexwire_buffer g = lexwire_encode_len(h.t, good.data(), good.size(), &o);
   ASSERT_EQ(b.len, g.len);
@@ -259,7 +270,8 @@ TEST(LexwireDecode, TextNullsAndNulBytes) {
   EXPECT_EQ(lexwire_decode(nullptr, &id, 1, false), nullptr);
   EXPECT_EQ(lexwire_decode(h.t, nullptr, 1, false), nullptr);
 
-  std::string def = R"({"version":"1.0","model":{"type":"Unigram","unk_id":0,"vocab":[["<unk>",0.0],["a\u0000",-1.0]]}})";
+  std::string def =
+      R"({"version":"1.0","model":{"type":"Unigram","unk_id":0,"vocab":[["<unk>",0.0],["a\u0000",-1.0]]}})";
   lexwire_tokenizer* t = lexwire_from_bytes(def.data(), static_cast<uint32_t>(def.size()), nullptr, nullptr);
   ASSERT_NE(t, nullptr);
   id = 1;

@@ -14,7 +14,8 @@ TEST(LexwireTokenizer, FromFileOfMissingFileNamesThePath) {
     Tokenizer::FromFile("/no/such/tokenizer.json");
     FAIL() << "no error";
   } catch (const Error& e) {
-    EXPECT_EQ(e.message().rfind("Failed to load tokenizer from file '/no/such/tokenizer.json': ", 0), 0u) << e.what();
+    EXPECT_EQ(e.message().rfind("Failed to load tokenizer from file '/no/such/tokenizer.json': ", 0), 0u)
+        << e.what();
   }
 }
 
@@ -48,8 +49,8 @@ TEST(LexwireTokenizer, OptionsSelectTheCopiedFields) {
   EXPECT_TRUE(bare.AttentionMask.empty());
   EXPECT_TRUE(bare.SpecialTokensMask.empty());
 
-  Encoding full = t.EncodeWithOptions("Guten Tag", true,
-                                      {WithReturnOffsets(), WithReturnAttentionMask(), WithReturnSpecialTokensMask()});
+  Encoding full = t.EncodeWithOptions(
+      "Guten Tag", true, {WithReturnOffsets(), WithReturnAttentionMask(), WithReturnSpecialTokensMask()});
   EXPECT_EQ(full.IDs, bare.IDs);
   ASSERT_EQ(full.Offsets.size(), full.IDs.size());
   EXPECT_EQ(full.AttentionMask.size(), full.IDs.size());

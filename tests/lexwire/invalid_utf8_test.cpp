@@ -26,13 +26,15 @@ std::vector<size_t> ReplacedToCaller(const std::string& caller) {
 
 TEST(LexwireInvalidUtf8, SameTokensAsReplacedTextWithOffsetsInCallerBytes) {
   std::mt19937 rng(7);
-  const std::string pieces[] = {"a", "Müller ", " ", "\xC3", "\xA9", "\xFF", "\xE2\x82", "\xF0\x9F\x98", "<mask>",
-                                "[CLS]", "\xED\xA0\x80", "caf\xE9 ", "\t", "x\xC0\xAF"};
+  const std::string pieces[] = {"a",        "Müller ",      " ",      "\xC3",  "\xA9",         "\xFF",
+                                "\xE2\x82", "\xF0\x9F\x98", "<mask>", "[CLS]", "\xED\xA0\x80", "caf\xE9 ",
+                                "\t",       "x\xC0\xAF"};
   for (const char* fixture : {"span.json", "secondary.json", "secondary_ws.json"}) {
     Tokenizer t = Tokenizer::FromFile(testing::Fixture(fixture));
     for (int n = 0; n < 300; ++n) {
       std::string bad;
-      for (int k = 0, len = 1 + static_cast<int>(rng() % 12); k < len; ++k) bad += pieces[rng() % std::size(pieces)];
+      for (int k = 0, len = 1 + static_cast<int>(rng() % 12); k < len; ++k)
+        bad += pieces[rng() % std::size(pieces)];
       std::string good = unicode::ToValidUtf8(bad);
       Encoding b = t.EncodeWithOptionsErr(bad, true, {WithReturnOffsets()});
       Encoding g = t.EncodeWithOptionsErr(good, true, {WithReturnOffsets()});

@@ -22,8 +22,8 @@ std::string fillerWords(int words) {
 }
 
 // Three windows, each holding a person and a city.
-const std::string kText = "Anna Müller in Zürich " + fillerWords(140) + "Anna Müller in Zürich " + fillerWords(140) +
-                          "Anna Müller in Zürich";
+const std::string kText = "Anna Müller in Zürich " + fillerWords(140) + "Anna Müller in Zürich " +
+                          fillerWords(140) + "Anna Müller in Zürich";
 
 class ConcurrencyTest : public ::testing::Test {
  protected:

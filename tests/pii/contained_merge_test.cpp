@@ -1,9 +1,10 @@
 // replaceContainedEntities and the reduction to outermost candidates.
+#include "internal/pii/rules/contained_merge.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "internal/pii/rules/contained_merge.h"
 #include "internal/pii/rules/span_index.h"
 #include "tests/pii/entity_checks.h"
 
@@ -11,12 +12,14 @@ namespace ordavix::pii {
 namespace {
 
 Entity span(std::string label, int64_t start, int64_t end) {
-  return Entity{std::move(label), "t" + std::to_string(start) + "-" + std::to_string(end), start, end, 0.9, "", ""};
+  return Entity{
+      std::move(label), "t" + std::to_string(start) + "-" + std::to_string(end), start, end, 0.9, "", ""};
 }
 
 std::vector<std::string> spans(const std::vector<Entity>& list) {
   std::vector<std::string> out;
-  for (const Entity& e : list) out.push_back(e.Label + "@" + std::to_string(e.Start) + "-" + std::to_string(e.End));
+  for (const Entity& e : list)
+    out.push_back(e.Label + "@" + std::to_string(e.Start) + "-" + std::to_string(e.End));
   return out;
 }
 
@@ -43,7 +46,8 @@ TEST(ReplaceContainedEntities, CandidatesReplaceShorterUnprotectedEntities) {
   for (const auto& c : cases) {
     MergeResult r = replaceContainedEntities({span("person", 0, 3), c.existing}, {candidate});
     if (c.replaced) {
-      EXPECT_EQ(spans(r.Merged), (std::vector<std::string>{"person@0-3", "registration number@10-20"})) << c.what;
+      EXPECT_EQ(spans(r.Merged), (std::vector<std::string>{"person@0-3", "registration number@10-20"}))
+          << c.what;
       EXPECT_EQ(spans(r.Added), (std::vector<std::string>{"registration number@10-20"})) << c.what;
     } else {
       EXPECT_EQ(r.Merged, (std::vector<Entity>{span("person", 0, 3), c.existing})) << c.what;
@@ -92,7 +96,8 @@ MergeResult naiveMerge(const std::vector<Entity>& E, const std::vector<Entity>& 
   for (const Entity& e : E) {
     bool gives = false;
     for (const Entity& c : reduced) {
-      if (!isContainedMergeProtected(e.Label) && overlaps(e, c) && c.End - c.Start >= e.End - e.Start) gives = true;
+      if (!isContainedMergeProtected(e.Label) && overlaps(e, c) && c.End - c.Start >= e.End - e.Start)
+        gives = true;
     }
     if (!gives) r.Merged.push_back(e);
   }

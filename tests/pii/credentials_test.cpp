@@ -1,7 +1,8 @@
 // DetectPINs: the seven pattern groups, their labels, trimming and the merge.
+#include "internal/pii/rules/credentials.h"
+
 #include <gtest/gtest.h>
 
-#include "internal/pii/rules/credentials.h"
 #include "tests/pii/entity_checks.h"
 
 namespace ordavix::pii {
@@ -19,8 +20,8 @@ TEST(DetectPINs, EachGroupWithItsLabel) {
   } cases[] = {
       // The keyword is never part of the value; PIN patterns 1 and 6 give one entity.
       {"PIN: 1234", {"credential|1234"}},
-      {"PIN: 123456789", {}},                   // nine digits
-      {"password: abc", {}},                    // three characters
+      {"PIN: 123456789", {}},                                     // nine digits
+      {"password: abc", {}},                                      // three characters
       {"Passwort: geheim123; weiter", {"credential|geheim123"}},  // ends before the semicolon
       {"password: s3cret, next", {"credential|s3cret"}},          // and before the comma
       {"mot de passe : Soleil2024", {"credential|Soleil2024"}},
@@ -70,7 +71,8 @@ TEST(DetectPINs, PhoneNumbersStayOnTheirLine) {
 
 TEST(DetectPINs, ProtectedEntitiesStayAndShorterFindingsGiveWay) {
   const std::string text = "Kontakt Anna Meier PIN: 4321";
-  for (const char* label : {"person", "date", "address", "email", "credential", "registration number", "pin"}) {
+  for (const char* label :
+       {"person", "date", "address", "email", "credential", "registration number", "pin"}) {
     MergeResult r = DetectPINs(text, {entityAt(text, label, "4321")});
     EXPECT_EQ(described(r.Merged), Strings{std::string(label) + "|4321"}) << label;
     EXPECT_TRUE(r.Added.empty()) << label;

@@ -1,8 +1,9 @@
 // Normalisation of the detection text, the map back, and window halving.
+#include "internal/pii/detection_text.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "internal/pii/detection_text.h"
 #include "internal/pii/detector.h"
 
 namespace ordavix::pii {
@@ -16,9 +17,11 @@ TEST(NormalizeTextForDetection, DropsLeadingBomAndEveryCarriageReturn) {
     bool changed;
   } cases[] = {
       {"plain text\n", "plain text\n", false},
-      {"\xEF\xBB\xBF" "Anna", "Anna", true},
-      {"a\r\nb\rc", "a\nb\nc", true},      // a lone return still ends its line
-      {"a\r\r\nb\r", "a\nb", true},       // returns before a line feed or the end go
+      {"\xEF\xBB\xBF"
+       "Anna",
+       "Anna", true},
+      {"a\r\nb\rc", "a\nb\nc", true},  // a lone return still ends its line
+      {"a\r\r\nb\r", "a\nb", true},    // returns before a line feed or the end go
       {"a\r\rb", "a\nb", true},
       {"x\xEF\xBB\xBFy", "x\xEF\xBB\xBFy", false},  // a later mark stays
       {"\xEF\xBB", "\xEF\xBB", false},              // too short to be a mark
@@ -32,22 +35,29 @@ TEST(NormalizeTextForDetection, DropsLeadingBomAndEveryCarriageReturn) {
       EXPECT_EQ(t.Map.size(), t.Text.size() + 1);
     }
   }
-  EXPECT_THAT(normalizeTextForDetection("\xEF\xBB\xBF" "a\r\nb").Map, ElementsAre(3, 5, 6, 7));
+  EXPECT_THAT(normalizeTextForDetection("\xEF\xBB\xBF"
+                                        "a\r\nb")
+                  .Map,
+              ElementsAre(3, 5, 6, 7));
   EXPECT_THAT(normalizeTextForDetection("a\rb").Map, ElementsAre(0, 1, 2, 3));
 }
 
 TEST(RemapEntitiesToOriginal, OffsetsAndTextsReferToTheCallersText) {
-  const std::string original = "\xEF\xBB\xBF" "Anna Rossi\r\nvia Roma 1\r\n\r\nLugano\r\n";
+  const std::string original =
+      "\xEF\xBB\xBF"
+      "Anna Rossi\r\nvia Roma 1\r\n\r\nLugano\r\n";
   DetectionText t = normalizeTextForDetection(original);
   ASSERT_EQ(t.Text, "Anna Rossi\nvia Roma 1\n\nLugano\n");
   auto cut = [&](int64_t s, int64_t e) {
-    return Entity{"x", t.Text.substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s)), s, e, 0.9, "o", "src"};
+    return Entity{
+        "x",  t.Text.substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s)), s, e, 0.9, "o",
+        "src"};
   };
   std::vector<Entity> in = {
-      cut(0, 4),    // Anna: start counts the mark
-      cut(5, 21),   // "Rossi\nvia Roma 1": takes the inner carriage return
-      cut(23, 29),  // Lugano: the carriage return after it stays outside
-      cut(7, 7),    // empty span
+      cut(0, 4),                             // Anna: start counts the mark
+      cut(5, 21),                            // "Rossi\nvia Roma 1": takes the inner carriage return
+      cut(23, 29),                           // Lugano: the carriage return after it stays outside
+      cut(7, 7),                             // empty span
       Entity{"x", "", 25, 40, 0.5, "", ""},  // past the end: dropped
       Entity{"x", "", -1, 2, 0.5, "", ""},   // negative: dropped
   };
@@ -81,11 +91,11 @@ TEST(SplitOnWordBoundary, WhiteSpaceNearestTheMiddleByCharacters) {
     int64_t offset;
   } cases[] = {
       {"aa bb", "aa", "bb", 3},
-      {"a b c d", "a b", "c d", 4},          // 7 characters: middle is 3
-      {"abcdef gh", "abcdef", "gh", 7},      // searched outwards from 4
+      {"a b c d", "a b", "c d", 4},      // 7 characters: middle is 3
+      {"abcdef gh", "abcdef", "gh", 7},  // searched outwards from 4
       {"ab cdefgh", "ab", "cdefgh", 3},
       {"\u00e4\u00e4\u00e4 \u00f6", "\u00e4\u00e4\u00e4", "\u00f6", 7},  // characters, not bytes
-      {"ab\u00a0cd", "ab", "cd", 4},         // no-break space is white space
+      {"ab\u00a0cd", "ab", "cd", 4},                                     // no-break space is white space
   };
   for (const auto& c : cases) {
     WindowSplit s = splitOnWordBoundary(c.text);

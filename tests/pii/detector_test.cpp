@@ -109,7 +109,9 @@ TEST_F(DetectorTest, NoModelIsNotLoaded) {
 }
 
 TEST_F(DetectorTest, ByteOrderMarkAndCrLfMapBackToTheCallersText) {
-  const std::string text = "\xEF\xBB\xBF" "Anna\r\nMüller\r\nwohnt in Zürich\r\n";
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "Anna\r\nMüller\r\nwohnt in Zürich\r\n";
   auto found = d->Detect(text);
   expectOffsetsRoundTrip(text, found);
   // The model's name spans the inner line break; the filter keeps its first line.
@@ -132,7 +134,8 @@ TEST_F(DetectorTest, WindowsOverlapAndMergeInTheCallersOffsets) {
   auto found = d->DetectWithProgress(text, [&](int done, int total) { progress.emplace_back(done, total); });
   ASSERT_EQ(progress.size(), 6u);
   EXPECT_EQ(progress.back(), (Progress{5, 5}));
-  EXPECT_EQ(found, (std::vector<Entity>{person("Anna Müller", at(text, "Anna")), city("Zürich", at(text, "Zürich"))}));
+  EXPECT_EQ(found, (std::vector<Entity>{person("Anna Müller", at(text, "Anna")),
+                                        city("Zürich", at(text, "Zürich"))}));
 }
 
 TEST_F(DetectorTest, LabelsSetDuringARunApplyToLaterRuns) {
@@ -144,7 +147,7 @@ TEST_F(DetectorTest, LabelsSetDuringARunApplyToLaterRuns) {
   });
   ASSERT_EQ(windows, 3);
   ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[1].Label, "person");  // the run kept its own labels
+  EXPECT_EQ(found[1].Label, "person");   // the run kept its own labels
   EXPECT_TRUE(d->Detect(text).empty());  // "city" first: the rules no longer match
   d->SetLabels({});
   EXPECT_EQ(d->Labels(), defaultLabels());
@@ -273,9 +276,10 @@ TEST_F(DetectorTest, FailedLoadKeepsThePreviousModel) {
   } cases[] = {
       {empty.path(), "model.onnx missing in " + empty.path() + ": stat " + empty.path() +
                          "/model.onnx: No such file or directory"},
-      {noTokenizer.path(), "tokenizer.json missing in " + noTokenizer.path() + ": stat " + noTokenizer.path() +
-                               "/tokenizer.json: No such file or directory"},
-      {brokenTokenizer.path(), "load tokenizer: load tokenizer " + brokenTokenizer.path() + "/tokenizer.json: "},
+      {noTokenizer.path(), "tokenizer.json missing in " + noTokenizer.path() + ": stat " +
+                               noTokenizer.path() + "/tokenizer.json: No such file or directory"},
+      {brokenTokenizer.path(),
+       "load tokenizer: load tokenizer " + brokenTokenizer.path() + "/tokenizer.json: "},
       {brokenModel.path(), "load onnx session: new session: "},
   };
   for (const auto& c : cases) {
@@ -305,14 +309,17 @@ TEST_F(DetectorTest, CloseDuringARunFailsItAtTheNextWindow) {
 }
 
 TEST_F(DetectorTest, ModelOnlyAndChunkResults) {
-  const std::string text = "\xEF\xBB\xBF" "Anna Müller\r\nin Zürich";
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "Anna Müller\r\nin Zürich";
   auto modelOnly = d->DetectModelOnly(text);
   expectOffsetsRoundTrip(text, modelOnly);
   EXPECT_EQ(modelOnly, (std::vector<Entity>{person("Anna Müller", 3), city("Zürich", at(text, "Zürich"))}));
   // Results computed elsewhere: merged and floored, offsets in the text given.
-  auto out = d->DetectFromChunkResults("Anna Rossi", {{Entity{"person", "Anna", 0, 4, 0.44, "", ""}},
-                                                      {Entity{"person", "Rossi", 0, 5, 0.5, "", ""}}},
-                                       {0, 5});
+  auto out = d->DetectFromChunkResults(
+      "Anna Rossi",
+      {{Entity{"person", "Anna", 0, 4, 0.44, "", ""}}, {Entity{"person", "Rossi", 0, 5, 0.5, "", ""}}},
+      {0, 5});
   // The filter grows the surname over the given name before it.
   EXPECT_EQ(out, (std::vector<Entity>{Entity{"person", "Anna Rossi", 0, 10, 0.5, "", ""}}));
 }

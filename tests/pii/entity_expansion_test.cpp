@@ -33,7 +33,8 @@ TEST(ExpandEntities, EmptyListOrTextComesBackUnchanged) {
 }
 
 TEST(ExpandEntities, FullNameSurnameAndGivenNameElsewhere) {
-  const std::string text = "Anna Meier kam. ANNA MEIER ging. Frau Meier und Anna. Meierhof, Meier-Ott, Meier's, xMeier.";
+  const std::string text =
+      "Anna Meier kam. ANNA MEIER ging. Frau Meier und Anna. Meierhof, Meier-Ott, Meier's, xMeier.";
   EXPECT_EQ(added({entityAt(text, "person", "Anna Meier")}, text),
             (std::vector<std::string>{"person:ANNA MEIER@16", "person:Meier@38", "person:Anna@48",
                                       "person:Meier@64", "person:Meier@75"}));
@@ -41,14 +42,15 @@ TEST(ExpandEntities, FullNameSurnameAndGivenNameElsewhere) {
 
 TEST(ExpandEntities, ASurnameFollowedByADigitOrUnderscoreIsPartOfAnotherWord) {
   const std::string text = "Anna Meier. Meier2, Meier_3 und Meier.";
-  EXPECT_EQ(added({entityAt(text, "person", "Anna Meier")}, text), (std::vector<std::string>{"person:Meier@32"}));
+  EXPECT_EQ(added({entityAt(text, "person", "Anna Meier")}, text),
+            (std::vector<std::string>{"person:Meier@32"}));
 }
 
 TEST(ExpandEntities, SubPhrasesInsideAnotherOccurrenceOfTheNameAreNotAdded) {
   const std::string text = "Hans Peter Muster. Hans Peter Muster. Peter Muster.";
   EXPECT_EQ(added({entityAt(text, "person", "Hans Peter Muster")}, text),
-            (std::vector<std::string>{"person:Hans Peter Muster@19", "person:Peter Muster@38", "person:Peter@38",
-                                      "person:Muster@44"}));
+            (std::vector<std::string>{"person:Hans Peter Muster@19", "person:Peter Muster@38",
+                                      "person:Peter@38", "person:Muster@44"}));
 }
 
 TEST(ExpandEntities, WeakOneWordNamesNeedAScoreOrAnOrganisationSignal) {
@@ -58,7 +60,8 @@ TEST(ExpandEntities, WeakOneWordNamesNeedAScoreOrAnOrganisationSignal) {
     bool expanded;
   } cases[] = {{0.5, false}, {0.59, false}, {0.6, true}, {0.9, true}, {0, true}};
   for (const Case& c : cases) {
-    EXPECT_EQ(added({entityAt(text, "person", "Rossi", c.score)}, text).size(), c.expanded ? 1u : 0u) << c.score;
+    EXPECT_EQ(added({entityAt(text, "person", "Rossi", c.score)}, text).size(), c.expanded ? 1u : 0u)
+        << c.score;
   }
   // A legal form is an organisation signal, so a weak company still spreads.
   const std::string firm = "Rossi AG zahlt. Rossi zahlt.";
@@ -93,7 +96,8 @@ TEST(ExpandEntities, ASpanAlreadyFoundWithTheSameLabelIsNotAddedTwice) {
   EXPECT_TRUE(added({first, second}, text).empty());
   Entity other = second;
   other.Label = "organization";
-  EXPECT_EQ(added({first, other}, text), (std::vector<std::string>{"organization:Meier@0", "person:Meier@11"}));
+  EXPECT_EQ(added({first, other}, text),
+            (std::vector<std::string>{"organization:Meier@0", "person:Meier@11"}));
 }
 
 TEST(ExpandEntities, PunctuationIsTrimmedFromSingleWords) {
@@ -106,7 +110,8 @@ TEST(ExpandEntities, ResultIsSortedStablyByStart) {
   const std::string text = "Lea Roth. Roth. Lea.";
   std::vector<Entity> out = ExpandEntities({entityAt(text, "person", "Lea Roth")}, text);
   ASSERT_EQ(out.size(), 3u);
-  EXPECT_TRUE(std::is_sorted(out.begin(), out.end(), [](const Entity& a, const Entity& b) { return a.Start < b.Start; }));
+  EXPECT_TRUE(std::is_sorted(out.begin(), out.end(),
+                             [](const Entity& a, const Entity& b) { return a.Start < b.Start; }));
   EXPECT_EQ(testing::texts(out), (std::vector<std::string>{"Lea Roth", "Roth", "Lea"}));
 }
 

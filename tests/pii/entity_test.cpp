@@ -69,10 +69,16 @@ TEST(LowerPreservingLength, KeepsEveryByteLength) {
   std::vector<Case> cases = {
       {"HELLO World", "hello world"},
       {"ÄÖÜ", "äöü"},
-      {"\xC4\xB0stanbul", "\xC4\xB0stanbul"},   // U+0130: lower form is shorter, kept
-      {"\xE2\x84\xAA" "K", "\xE2\x84\xAA" "k"}, // Kelvin sign kept
-      {"\xE1\xBA\x9E", "\xE1\xBA\x9E"},         // capital sharp s kept
-      {"A\xFF" "B", "a\xFF" "b"},               // invalid byte stays in place
+      {"\xC4\xB0stanbul", "\xC4\xB0stanbul"},  // U+0130: lower form is shorter, kept
+      {"\xE2\x84\xAA"
+       "K",
+       "\xE2\x84\xAA"
+       "k"},                             // Kelvin sign kept
+      {"\xE1\xBA\x9E", "\xE1\xBA\x9E"},  // capital sharp s kept
+      {"A\xFF"
+       "B",
+       "a\xFF"
+       "b"},  // invalid byte stays in place
       {"already lower", "already lower"},
   };
   for (const auto& c : cases) {
@@ -95,7 +101,7 @@ TEST(WordChars, BoundaryTable) {
   EXPECT_TRUE(wordCharAt(t, 7));       // é
   EXPECT_TRUE(wordCharAt(t, 9));       // digit
   EXPECT_FALSE(wordCharAt(t, t.size()));
-  EXPECT_FALSE(wordCharAt(t, 1));      // hyphen
+  EXPECT_FALSE(wordCharAt(t, 1));               // hyphen
   EXPECT_FALSE(wordCharAt("\xEF\xBF\xBD", 0));  // replacement character
 }
 

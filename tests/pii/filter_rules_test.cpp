@@ -10,7 +10,8 @@ namespace {
 using testing::entityAt;
 
 TEST(FilterRules, NameishLabels) {
-  for (const char* l : {"person", "PERSON", "organization", "Organisation", "company name", "companies", "personal"})
+  for (const char* l :
+       {"person", "PERSON", "organization", "Organisation", "company name", "companies", "personal"})
     EXPECT_TRUE(labelIsNameish(l)) << l;
   for (const char* l : {"location", "email", "firm", ""}) EXPECT_FALSE(labelIsNameish(l)) << l;
 }
@@ -43,10 +44,10 @@ TEST(FilterRules, PunctuationBoundary) {
       {"Mario Rossi, il ricorrente", "Mario Rossi"},
       {"Rossi, Mario", "Rossi, Mario"},
       {"Muster 12. Stock", "Muster 12"},
-      {"Dr. Muster", "Dr. Muster"},            // full stop after a letter
-      {", avvocato", ", avvocato"},             // comma at 0
-      {"A, bc", "A, bc"},                      // kept part under 2 bytes
-      {"Alpha 3. Beta, gamma", "Alpha 3"},     // the full stop comes first
+      {"Dr. Muster", "Dr. Muster"},         // full stop after a letter
+      {", avvocato", ", avvocato"},         // comma at 0
+      {"A, bc", "A, bc"},                   // kept part under 2 bytes
+      {"Alpha 3. Beta, gamma", "Alpha 3"},  // the full stop comes first
       {"Alpha Beta, gamma 3. x", "Alpha Beta"},
   };
   for (const Case& c : cases) {
@@ -65,10 +66,10 @@ TEST(FilterRules, LeadingRoleNoun) {
   const Case cases[] = {
       {"il ricorrente Mario Rossi", "Mario Rossi"},
       {"Kl\u00E4ger Hans Muster", "Hans Muster"},
-      {"ricorrente Il", "ricorrente Il"},                   // an article is no name
-      {"il ricorrente", "il ricorrente"},                   // article needs three words
-      {"ricorrente mario", "ricorrente mario"},             // no capital
-      {"l'ricorrente Mario", "Mario"},                      // elided article on the role noun
+      {"ricorrente Il", "ricorrente Il"},        // an article is no name
+      {"il ricorrente", "il ricorrente"},        // article needs three words
+      {"ricorrente mario", "ricorrente mario"},  // no capital
+      {"l'ricorrente Mario", "Mario"},           // elided article on the role noun
       {"Hans Muster", "Hans Muster"},
       // The name starts at the word after the role noun, whatever white space parts them.
       {"ricorrente\nMario Rossi", "Mario Rossi"},
@@ -156,9 +157,9 @@ TEST(FilterRules, StandaloneCitationPrefix) {
     bool want;
   };
   const Case cases[] = {
-      {"art. 12", true},   {"Art.\u00A012", true},  {"art. IV", true},  {"art. IVX", true},
-      {"art. Ivan", false}, {"art.", false},         {"art. MMMCCCX", false},
-      {"art. XIV.", true}, {"chapter, 7", true},    {"art. (12)", false},
+      {"art. 12", true},    {"Art.\u00A012", true}, {"art. IV", true},       {"art. IVX", true},
+      {"art. Ivan", false}, {"art.", false},        {"art. MMMCCCX", false}, {"art. XIV.", true},
+      {"chapter, 7", true}, {"art. (12)", false},
   };
   for (const Case& c : cases) {
     std::string text = c.text;

@@ -14,8 +14,8 @@ struct Case {
   const char* step;
   const char* text;
   const char* label;
-  const char* piece;     // the entity: the first occurrence of piece in text
-  const char* want;      // the kept text, or nullptr when dropped
+  const char* piece;                // the entity: the first occurrence of piece in text
+  const char* want;                 // the kept text, or nullptr when dropped
   const char* wantLabel = nullptr;  // the kept label when it changes
 };
 
@@ -147,7 +147,8 @@ TEST(FilterFalsePositives, TwelveWordsPassThirteenDrop) {
   EXPECT_EQ(FilterFalsePositivesWithLang({entityAt(twelve, "person", twelve)}, twelve, "de").size(), 1u);
   std::string thirteen = twelve + " Moritz";
   EXPECT_TRUE(FilterFalsePositivesWithLang({entityAt(thirteen, "person", thirteen)}, thirteen, "de").empty());
-  EXPECT_EQ(FilterFalsePositivesWithLang({entityAt(thirteen, "location", thirteen)}, thirteen, "de").size(), 1u);
+  EXPECT_EQ(FilterFalsePositivesWithLang({entityAt(thirteen, "location", thirteen)}, thirteen, "de").size(),
+            1u);
 }
 
 TEST(FilterFalsePositives, AmountDroppedByOverlapWithTheWholeInput) {
@@ -183,8 +184,8 @@ TEST(FilterFalsePositives, LanguageTable) {
     const char* unknown;
   };
   const Row rows[] = {
-      {"Es zahlt Hans Muster durch Boten.", "Hans Muster durch Boten", "Hans Muster durch Boten", "Hans Muster",
-       "Hans Muster durch Boten", "Hans Muster durch Boten", "Hans Muster"},
+      {"Es zahlt Hans Muster durch Boten.", "Hans Muster durch Boten", "Hans Muster durch Boten",
+       "Hans Muster", "Hans Muster durch Boten", "Hans Muster durch Boten", "Hans Muster"},
       {"Paga Mario Rossi tramite Banca.", "Mario Rossi tramite Banca", "Mario Rossi tramite Banca",
        "Mario Rossi tramite Banca", "Mario Rossi tramite Banca", "Mario Rossi", "Mario Rossi"},
       {"Paid by Anna Smith via Courier.", "Anna Smith via Courier", "Anna Smith", "Anna Smith via Courier",
@@ -196,8 +197,8 @@ TEST(FilterFalsePositives, LanguageTable) {
     std::string text = r.text;
     Entity e = entityAt(text, "person", r.piece);
     const std::pair<const char*, const char*> langs[] = {
-        {"en", r.en}, {"de", r.de}, {"fr", r.fr}, {"it", r.it}, {"unknown", r.unknown}, {"", r.unknown},
-        {"es", r.unknown}};
+        {"en", r.en},           {"de", r.de},    {"fr", r.fr},     {"it", r.it},
+        {"unknown", r.unknown}, {"", r.unknown}, {"es", r.unknown}};
     for (auto [lang, want] : langs) {
       std::vector<Entity> got = FilterFalsePositivesWithLang({e}, text, lang);
       ASSERT_EQ(got.size(), 1u) << r.piece << " / " << lang;

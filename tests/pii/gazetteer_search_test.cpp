@@ -26,7 +26,8 @@ void expectSameAsNaive(const GazetteerSearch& g, std::string_view text) {
   for (std::size_t n = 0; n < g.size(); ++n) {
     auto got = occ.of(n);
     std::vector<std::size_t> want = naive(text, g.name(n));
-    EXPECT_EQ(std::vector<std::size_t>(got.begin(), got.end()), want) << "name " << g.name(n) << " in " << text;
+    EXPECT_EQ(std::vector<std::size_t>(got.begin(), got.end()), want)
+        << "name " << g.name(n) << " in " << text;
     EXPECT_EQ(occ.first(n), want.empty() ? std::string_view::npos : want.front());
   }
 }

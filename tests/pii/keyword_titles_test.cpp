@@ -30,16 +30,16 @@ TEST(DetectKeywordEntities, PhrasesAndLongWordsWithAKeyword) {
       {"Zürcher Kantonalbank, Bahnhofstrasse 9", {"Zürcher Kantonalbank"}},
       {"Es zahlt die Kantonalbank heute.", {"Kantonalbank"}},  // the phrase is lower-case
       {"Helvetia Bank with Anna Muster.", {"Helvetia Bank"}},
-      {"With Bank Holding zahlt.", {}},                       // a boundary word first
-      {"Er ging zur Die Bank.", {}},                          // an article and a keyword
-      {"Konto bei der Raiffeisenbank.", {"Raiffeisenbank"}},  // a word ending in a keyword
+      {"With Bank Holding zahlt.", {}},                          // a boundary word first
+      {"Er ging zur Die Bank.", {}},                             // an article and a keyword
+      {"Konto bei der Raiffeisenbank.", {"Raiffeisenbank"}},     // a word ending in a keyword
       {"Stiftung Kinderhilfe\nBern", {"Stiftung Kinderhilfe"}},  // a line break ends the phrase
       {"Banca Popolare\u2013Sondrio, Milano", {"Banca Popolare\u2013Sondrio"}},  // dashes join words
       {"keine grossbank hier.", {}},
-      {"für iPhone Stiftung.", {"Phone Stiftung"}},                      // no word boundary needed in front
-      {"Banca popolare di Sondrio", {"Banca popolare di Sondrio"}},      // later words need no capital
-      {"Anwaltskanzlei.", {}},                                            // a generic noun ending in a keyword
-      {"Attualmente.", {}},                                               // a stop word ending in a keyword
+      {"für iPhone Stiftung.", {"Phone Stiftung"}},                  // no word boundary needed in front
+      {"Banca popolare di Sondrio", {"Banca popolare di Sondrio"}},  // later words need no capital
+      {"Anwaltskanzlei.", {}},                                       // a generic noun ending in a keyword
+      {"Attualmente.", {}},                                          // a stop word ending in a keyword
   };
   for (const KeywordCase& c : cases) {
     MergeResult r = DetectKeywordEntities(c.text, {});
@@ -92,11 +92,15 @@ TEST(AddNonOverlapping, AddsWhatOverlapsNothingAndNeverRemoves) {
     std::vector<std::pair<int64_t, int64_t>> added;
   } cases[] = {
       {"no candidates", {}, {}},
-      {"touching at the end", {span("organization", 0, 10), span("organization", 20, 25)}, {{0, 10}, {20, 25}}},
+      {"touching at the end",
+       {span("organization", 0, 10), span("organization", 20, 25)},
+       {{0, 10}, {20, 25}}},
       {"overlapping an entity", {span("organization", 5, 11), span("organization", 19, 30)}, {}},
       {"same span twice", {span("organization", 30, 35), span("organization", 30, 35)}, {{30, 35}}},
       {"inside a longer candidate", {span("organization", 32, 34), span("organization", 30, 40)}, {{30, 40}}},
-      {"partly overlapping candidates", {span("organization", 30, 36), span("organization", 34, 40)}, {{30, 36}}},
+      {"partly overlapping candidates",
+       {span("organization", 30, 36), span("organization", 34, 40)},
+       {{30, 36}}},
   };
   for (const Case& c : cases) {
     MergeResult r = addNonOverlapping(entities, c.candidates);
@@ -147,7 +151,7 @@ TEST(DetectTitledPersonsWithLang, GermanSalutationsYieldTheName) {
   const TitledCase cases[] = {
       {"Sehr geehrter Herr Müller,", "de", {"Müller"}},
       {"Sehr geehrte Frau Meier", "de", {"Meier"}},
-      {"Sehr geehrter Herr Dr", "de", {"geehrter Herr Dr"}},  // no name after the titles
+      {"Sehr geehrter Herr Dr", "de", {"geehrter Herr Dr"}},          // no name after the titles
       {"Sehr geehrter Herr Müller\n\nwir danken", "de", {"Müller"}},  // line breaks stay outside
   };
   for (const TitledCase& c : cases) {

@@ -1,9 +1,9 @@
 // DetectLanguage: the four rule languages, the length rules and the cut.
+#include "internal/pii/language.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "internal/pii/language.h"
 
 namespace ordavix::pii {
 namespace {
@@ -28,13 +28,16 @@ TEST(DetectLanguage, ShortTextIsUnknownAndLengthCountsBytes) {
   EXPECT_EQ(DetectLanguage("Это предложение написано на русском языке и ни на каком другом."), "unknown");
   EXPECT_EQ(DetectLanguage("これは日本語で書かれた文章です。他の言語ではありません。"), "unknown");
   // A stray invalid byte does not hide the language of the rest.
-  EXPECT_EQ(DetectLanguage("Der Mieter zahlt die Miete \xff jeweils am ersten Tag des Monats an den Vermieter."), "de");
+  EXPECT_EQ(
+      DetectLanguage("Der Mieter zahlt die Miete \xff jeweils am ersten Tag des Monats an den Vermieter."),
+      "de");
 }
 
 TEST(DetectLanguage, SampleIsCutBackToACharacterStart) {
   std::string base(1999, 'a');
-  EXPECT_EQ(languageSample(base + "\xc3\xa9" + "zz").size(), 1999u);            // é spans 1999..2000
-  EXPECT_EQ(languageSample(std::string(1998, 'a') + "\xe2\x82\xac" + "z").size(), 1998u);  // € spans 1998..2000
+  EXPECT_EQ(languageSample(base + "\xc3\xa9" + "zz").size(), 1999u);  // é spans 1999..2000
+  EXPECT_EQ(languageSample(std::string(1998, 'a') + "\xe2\x82\xac" + "z").size(),
+            1998u);  // € spans 1998..2000
   EXPECT_EQ(languageSample(std::string(2000, 'a') + "\xc3\xa9").size(), 2000u);
   EXPECT_EQ(languageSample("short").size(), 5u);
 }

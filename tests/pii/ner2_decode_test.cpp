@@ -14,9 +14,9 @@ TEST(SplitBIO, PrefixAndType) {
     const char* prefix;
     const char* type;
   } cases[] = {
-      {"O", "", ""},        {"", "", ""},           {"B-PER", "B", "PER"},   {"I-LOC", "I", "LOC"},
-      {"PER", "", "PER"},   {"B-ORG-X", "B", "ORG-X"}, {"-LOC", "", "LOC"}, {"B-", "B", ""},
-      {"o", "", "o"},
+      {"O", "", ""},         {"", "", ""},       {"B-PER", "B", "PER"},
+      {"I-LOC", "I", "LOC"}, {"PER", "", "PER"}, {"B-ORG-X", "B", "ORG-X"},
+      {"-LOC", "", "LOC"},   {"B-", "B", ""},    {"o", "", "o"},
   };
   for (const auto& c : cases) {
     BIOTag t = splitBIO(c.tag);
@@ -31,11 +31,11 @@ TEST(ArgmaxSoftmax, BestIndexAndItsProbability) {
     std::size_t index;
     double probability;
   } cases[] = {
-      {{0, 0}, 0, 0.5},                                        // the first of equals
+      {{0, 0}, 0, 0.5},  // the first of equals
       {{1, 3, 3}, 1, 1 / (std::exp(-2.0) + 2)},
       {{-1, 2}, 1, 1 / (1 + std::exp(-3.0))},
       {{5}, 0, 1.0},
-      {{1000, 0}, 0, 1.0},                                     // no overflow: shifted by the largest
+      {{1000, 0}, 0, 1.0},  // no overflow: shifted by the largest
       {{-1000, -1000, -999}, 2, 1 / (1 + 2 * std::exp(-1.0))},
       {{}, 0, 0.0},
   };
@@ -54,7 +54,8 @@ class Scores {
   Scores& add(std::string_view tag, double p) {
     const std::size_t l = index(tag);
     const double logit = std::log(p / (1 - p) * static_cast<double>(labels_.size() - 1));
-    for (std::size_t i = 0; i < labels_.size(); ++i) values_.push_back(i == l ? static_cast<float>(logit) : 0.0f);
+    for (std::size_t i = 0; i < labels_.size(); ++i)
+      values_.push_back(i == l ? static_cast<float>(logit) : 0.0f);
     return *this;
   }
   const std::vector<float>& values() const { return values_; }
@@ -71,13 +72,15 @@ class Scores {
   std::vector<float> values_;
 };
 
-const std::vector<std::string> kTags = {"O", "B-PER", "I-PER", "B-LOC", "I-LOC", "B-ORG", "I-ORG", "B-MISC", "I-MISC", "PER"};
+const std::vector<std::string> kTags = {"O",     "B-PER", "I-PER",  "B-LOC",  "I-LOC",
+                                        "B-ORG", "I-ORG", "B-MISC", "I-MISC", "PER"};
 
 // Tokens over "w0 w1 w2 ..." style offsets: token i covers bytes [4i, 4i+3).
 std::vector<ClassToken> tokens(std::size_t n) {
   std::vector<ClassToken> out;
   for (std::size_t i = 0; i < n; ++i) {
-    out.push_back({static_cast<int64_t>(100 + i), static_cast<int64_t>(4 * i), static_cast<int64_t>(4 * i + 3), false});
+    out.push_back(
+        {static_cast<int64_t>(100 + i), static_cast<int64_t>(4 * i), static_cast<int64_t>(4 * i + 3), false});
   }
   return out;
 }
@@ -109,25 +112,33 @@ TEST(DecodeTokenClassification, SpansByTags) {
     std::vector<std::pair<const char*, double>> tags;
     std::vector<Span> want;
   } cases[] = {
-      {"B I O: one person, mean of two", {{"B-PER", 0.9}, {"I-PER", 0.7}, {"O", 0.99}}, {{"person", 0, 7, 0.8}}},
+      {"B I O: one person, mean of two",
+       {{"B-PER", 0.9}, {"I-PER", 0.7}, {"O", 0.99}},
+       {{"person", 0, 7, 0.8}}},
       {"I I without B: one organisation", {{"I-ORG", 0.6}, {"I-ORG", 0.8}}, {{"organization", 0, 7, 0.7}}},
-      {"B B: two places", {{"B-LOC", 0.95}, {"B-LOC", 0.85}}, {{"location", 0, 3, 0.95}, {"location", 4, 7, 0.85}}},
+      {"B B: two places",
+       {{"B-LOC", 0.95}, {"B-LOC", 0.85}},
+       {{"location", 0, 3, 0.95}, {"location", 4, 7, 0.85}}},
       {"B-PER I-LOC: a person then a place",
        {{"B-PER", 0.9}, {"I-LOC", 0.8}},
        {{"person", 0, 3, 0.9}, {"location", 4, 7, 0.8}}},
       {"MISC gives nothing", {{"B-MISC", 0.9}, {"I-MISC", 0.9}}, {}},
-      {"MISC closes a person", {{"B-PER", 0.9}, {"I-MISC", 0.9}, {"I-PER", 0.5}},
+      {"MISC closes a person",
+       {{"B-PER", 0.9}, {"I-MISC", 0.9}, {"I-PER", 0.5}},
        {{"person", 0, 3, 0.9}, {"person", 8, 11, 0.5}}},
-      {"tag without prefix continues its type", {{"PER", 0.6}, {"PER", 0.8}, {"I-PER", 1.0 - 1e-9}},
+      {"tag without prefix continues its type",
+       {{"PER", 0.6}, {"PER", 0.8}, {"I-PER", 1.0 - 1e-9}},
        {{"person", 0, 11, (0.6 + 0.8 + 1.0) / 3}}},
-      {"O between", {{"B-ORG", 0.9}, {"O", 0.9}, {"I-ORG", 0.7}}, {{"organization", 0, 3, 0.9}, {"organization", 8, 11, 0.7}}},
+      {"O between",
+       {{"B-ORG", 0.9}, {"O", 0.9}, {"I-ORG", 0.7}},
+       {{"organization", 0, 3, 0.9}, {"organization", 8, 11, 0.7}}},
       {"span open at the end", {{"O", 0.9}, {"B-LOC", 0.9}, {"I-LOC", 0.7}}, {{"location", 4, 11, 0.8}}},
   };
   for (const auto& c : cases) {
     Scores s(kTags);
     for (const auto& [tag, p] : c.tags) s.add(tag, p);
-    expectSpans(decodeTokenClassification(window, tokens(c.tags.size()), s.values(), s.labels()), c.want, window,
-                c.what);
+    expectSpans(decodeTokenClassification(window, tokens(c.tags.size()), s.values(), s.labels()), c.want,
+                window, c.what);
   }
 }
 
@@ -152,12 +163,12 @@ TEST(DecodeTokenClassification, StopsAtTheShorterOfTokensAndScores) {
   // Three tokens but scores for two, and a partial third row.
   std::vector<float> scores = s.values();
   scores.push_back(0);
-  expectSpans(decodeTokenClassification(window, tokens(3), scores, s.labels()), {{"location", 0, 7, 0.8}}, window,
-              "fewer scores");
+  expectSpans(decodeTokenClassification(window, tokens(3), scores, s.labels()), {{"location", 0, 7, 0.8}},
+              window, "fewer scores");
   // More scores than tokens.
   s.add("I-LOC", 0.5);
-  expectSpans(decodeTokenClassification(window, tokens(1), s.values(), s.labels()), {{"location", 0, 3, 0.9}}, window,
-              "fewer tokens");
+  expectSpans(decodeTokenClassification(window, tokens(1), s.values(), s.labels()), {{"location", 0, 3, 0.9}},
+              window, "fewer tokens");
   EXPECT_TRUE(decodeTokenClassification(window, tokens(3), s.values(), {}).empty());
 }
 
@@ -165,8 +176,8 @@ TEST(DecodeTokenClassification, OffsetsFromTheTokenizerPieces) {
   // Pieces as the secondary tokenizer gives them: a word's first piece
   // carries the space before it, which the finding gives back.
   const std::string window = "Frau Charlotte Wanamaker";
-  std::vector<ClassToken> t = {{0, 0, 0, true}, {10, 0, 4, false}, {11, 4, 14, false}, {12, 14, 24, false},
-                               {2, 0, 0, true}};
+  std::vector<ClassToken> t = {
+      {0, 0, 0, true}, {10, 0, 4, false}, {11, 4, 14, false}, {12, 14, 24, false}, {2, 0, 0, true}};
   Scores s(kTags);
   s.add("O", 0.99).add("O", 0.99).add("B-PER", 0.9).add("I-PER", 0.8).add("O", 0.99);
   expectSpans(decodeTokenClassification(window, t, s.values(), s.labels()), {{"person", 5, 24, 0.85}}, window,

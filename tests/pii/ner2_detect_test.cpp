@@ -151,7 +151,9 @@ class DetectorNER2Test : public ::testing::Test {
  protected:
   void SetUp() override {
     // Weak span-model persons (0.6), over the floor of 0.45.
-    span.score("Brunhild", "person", 8.405).score("Crookes", "person", 8.405).score("Barbarella", "person", 12);
+    span.score("Brunhild", "person", 8.405)
+        .score("Crookes", "person", 8.405)
+        .score("Barbarella", "person", 12);
     d = NewDetector("", "", "");
     d->LoadModel(span.build());
     d->SetLabels({"person", "location"});
@@ -160,7 +162,8 @@ class DetectorNER2Test : public ::testing::Test {
   }
   std::vector<std::string> found(std::string_view text) {
     std::vector<std::string> out;
-    for (const Entity& e : d->Detect(text)) out.push_back(e.Label + ":" + e.Text + (e.Source.empty() ? "" : "/" + e.Source));
+    for (const Entity& e : d->Detect(text))
+      out.push_back(e.Label + ":" + e.Text + (e.Source.empty() ? "" : "/" + e.Source));
     return out;
   }
   testing::SpanModelFolder span;
@@ -174,7 +177,8 @@ TEST_F(DetectorNER2Test, AddsAndVetoes) {
   d->SetNER2(LoadNER2(secondary.build()));
   EXPECT_EQ(found(text), (std::vector<std::string>{"person:Charlotte Wanamaker/ner2", "person:Barbarella"}));
   // Nothing of the secondary model's in the text: every weak finding stays.
-  EXPECT_EQ(found("Brunhild und Barbarella."), (std::vector<std::string>{"person:Brunhild", "person:Barbarella"}));
+  EXPECT_EQ(found("Brunhild und Barbarella."),
+            (std::vector<std::string>{"person:Brunhild", "person:Barbarella"}));
 }
 
 TEST_F(DetectorNER2Test, WeakFindingsPastTheModelsTokensStay) {
@@ -189,7 +193,8 @@ TEST_F(DetectorNER2Test, PartialResultsHoldNoSecondaryFindingsAndAClosedModelCha
   d->SetNER2(ner2);
   const std::string text = "Charlotte Wanamaker traf Brunhild und Barbarella.";
   std::vector<std::vector<Entity>> partials;
-  auto final = d->DetectWithEntityProgress(text, nullptr, [&](const std::vector<Entity>& e) { partials.push_back(e); });
+  auto final = d->DetectWithEntityProgress(text, nullptr,
+                                           [&](const std::vector<Entity>& e) { partials.push_back(e); });
   ASSERT_FALSE(partials.empty());
   for (const auto& p : partials) {
     for (const Entity& e : p) EXPECT_NE(e.Source, "ner2");

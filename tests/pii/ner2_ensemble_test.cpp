@@ -16,14 +16,22 @@ const std::string kText =
 Entity at(std::string_view label, std::string_view phrase, double score, std::string_view source = "") {
   const std::size_t start = kText.find(phrase);
   if (start == std::string::npos) throw std::runtime_error("phrase not in text");
-  return Entity{std::string(label), std::string(phrase), static_cast<int64_t>(start),
-                static_cast<int64_t>(start + phrase.size()), score, "", std::string(source)};
+  return Entity{std::string(label),
+                std::string(phrase),
+                static_cast<int64_t>(start),
+                static_cast<int64_t>(start + phrase.size()),
+                score,
+                "",
+                std::string(source)};
 }
-Entity ner2(std::string_view label, std::string_view phrase, double score) { return at(label, phrase, score, "ner2"); }
+Entity ner2(std::string_view label, std::string_view phrase, double score) {
+  return at(label, phrase, score, "ner2");
+}
 
 std::vector<std::string> describe(const std::vector<Entity>& list) {
   std::vector<std::string> out;
-  for (const Entity& e : list) out.push_back(e.Label + ":" + e.Text + (e.Source.empty() ? "" : "/" + e.Source));
+  for (const Entity& e : list)
+    out.push_back(e.Label + ":" + e.Text + (e.Source.empty() ? "" : "/" + e.Source));
   return out;
 }
 
@@ -37,7 +45,9 @@ TEST(EnsembleWithNER2, AddsConfidentFindingsThatOverlapNothing) {
       {"0.9 added", {}, {ner2("location", "Sheboygan", 0.9)}, {"location:Sheboygan/ner2"}},
       {"0.89 not added", {}, {ner2("person", "Crookes", 0.89)}, {}},
       {"a label without kind is not added", {}, {ner2("date", "Crookes", 0.99)}, {}},
-      {"any overlapping entity blocks", {at("address", "Sheboygan bei", 0.9)}, {ner2("location", "Sheboygan", 0.99)},
+      {"any overlapping entity blocks",
+       {at("address", "Sheboygan bei", 0.9)},
+       {ner2("location", "Sheboygan", 0.99)},
        {"address:Sheboygan bei"}},
       {"candidates are not compared with each other",
        {},
@@ -71,19 +81,38 @@ TEST(EnsembleWithNER2, VetoesWeakUnconfirmedNamesPlacesAndOrganisations) {
       {"other labels kept", at("email", "Brunhild", 0.1), {}, true},
       {"a source keeps it: quoted", at("person", "Brunhild", 0.5, "quoted"), {}, true},
       {"a source keeps it: user", at("organization", "Barbarella", 0.5, "user"), {}, true},
-      {"confirmed by an overlapping person", at("person", "Charlotte Wanamaker", 0.6),
-       {ner2("person", "Wanamaker", 0.4)}, true},
+      {"confirmed by an overlapping person",
+       at("person", "Charlotte Wanamaker", 0.6),
+       {ner2("person", "Wanamaker", 0.4)},
+       true},
       {"a weak confirmation counts", at("person", "Brunhild", 0.6), {ner2("person", "Brunhild", 0.3)}, true},
-      {"another kind does not confirm", at("person", "Brunhild", 0.6), {ner2("location", "Brunhild", 0.99)}, false},
-      {"touching is not overlapping", at("person", "Charlotte", 0.6), {ner2("person", "Wanamaker", 0.99)}, false},
-      {"organisation with a legal-form suffix kept", at("organization", "Aeroflot Northrup AG", 0.6), {}, true},
+      {"another kind does not confirm",
+       at("person", "Brunhild", 0.6),
+       {ner2("location", "Brunhild", 0.99)},
+       false},
+      {"touching is not overlapping",
+       at("person", "Charlotte", 0.6),
+       {ner2("person", "Wanamaker", 0.99)},
+       false},
+      {"organisation with a legal-form suffix kept",
+       at("organization", "Aeroflot Northrup AG", 0.6),
+       {},
+       true},
       {"organisation with a keyword kept", at("organization", "Wheatstone Banca", 0.6), {}, true},
       {"organisation without signal dropped", at("organization", "Barbarella", 0.6), {}, false},
-      {"keyword organisation at 0.5 without signal dropped", at("organization", "Barbarella", 0.5), {}, false},
-      {"company name confirmed by a secondary organisation", at("company name", "Barbarella", 0.6),
-       {ner2("organization", "Barbarella", 0.7)}, true},
+      {"keyword organisation at 0.5 without signal dropped",
+       at("organization", "Barbarella", 0.5),
+       {},
+       false},
+      {"company name confirmed by a secondary organisation",
+       at("company name", "Barbarella", 0.6),
+       {ner2("organization", "Barbarella", 0.7)},
+       true},
       {"company name without confirmation dropped", at("company name", "Barbarella", 0.6), {}, false},
-      {"a place with a suffix is not an organisation", at("location", "Aeroflot Northrup AG", 0.6), {}, false},
+      {"a place with a suffix is not an organisation",
+       at("location", "Aeroflot Northrup AG", 0.6),
+       {},
+       false},
   };
   for (const auto& c : cases) {
     std::vector<Entity> secondary = c.secondary;
@@ -102,7 +131,8 @@ TEST(EnsembleWithNER2, OnlyTextTheModelSawCanVeto) {
   const int64_t seenEnd = kText.find("Aeroflot") + 3;  // the model stopped inside "Aeroflot"
   const std::vector<ByteRange> seen = {{0, seenEnd}};
   auto out = ensembleWithNER2({inside, padded, across, beyond}, secondary, kText, "de", &seen);
-  EXPECT_EQ(describe(out), (std::vector<std::string>{"organization:Barbarella und Aeroflot", "person:Wheatstone"}));
+  EXPECT_EQ(describe(out),
+            (std::vector<std::string>{"organization:Barbarella und Aeroflot", "person:Wheatstone"}));
   // Without the ranges the whole text counts as seen.
   EXPECT_TRUE(ensembleWithNER2({inside, padded, across, beyond}, secondary, kText, "de").empty());
   // Two seen parts: an entity must lie wholly within one of them.
@@ -126,13 +156,13 @@ TEST(EntityHasOrgSignal, KeywordsAndLegalForms) {
     const char* text;
     bool signal;
   } cases[] = {
-      {"Aeroflot Northrup AG", true},       // legal-form suffix
+      {"Aeroflot Northrup AG", true},  // legal-form suffix
       {"Rossi Costruzioni S.r.l.", true},
-      {"Wheatstone Banca", true},           // organisation keyword
-      {"(Bank),", true},                    // normalised before the lookup
+      {"Wheatstone Banca", true},  // organisation keyword
+      {"(Bank),", true},           // normalised before the lookup
       {"Wheatstone\tBANK", true},
       {"Barbarella", false},
-      {"Bankhallen", false},                // a keyword inside a word is none
+      {"Bankhallen", false},  // a keyword inside a word is none
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(entityHasOrgSignal(c.text), c.signal) << c.text;

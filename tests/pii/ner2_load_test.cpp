@@ -76,8 +76,8 @@ TEST_F(LoadNER2Test, EachMissingFileIsNamedInOrder) {
       ADD_FAILURE() << "loaded without " << c.missing;
     } catch (const Error& e) {
       const std::string path = dir.path() + "/" + c.missing;
-      EXPECT_EQ(e.message(), std::string("ner2: missing ") + c.missing + ": stat " + path +
-                                 ": No such file or directory");
+      EXPECT_EQ(e.message(),
+                std::string("ner2: missing ") + c.missing + ": stat " + path + ": No such file or directory");
       EXPECT_TRUE(e.Is(kNotExist));
     }
   }
@@ -109,7 +109,8 @@ TEST_F(LoadNER2Test, ConfigErrorsReachTheCaller) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    for (const char* n : {"model.onnx", "tokenizer.json"}) fs::copy_file(model_->path() + "/" + n, dir.path() + "/" + n);
+    for (const char* n : {"model.onnx", "tokenizer.json"})
+      fs::copy_file(model_->path() + "/" + n, dir.path() + "/" + n);
     WriteFile(dir.path() + "/config.json", c.config);
     const std::string got = loadError(dir.path());
     std::string want = c.error;
@@ -128,7 +129,8 @@ TEST_F(LoadNER2Test, ConfigMayHoldOtherMembersAndAnyKeyOrder) {
             R"({"architectures":["X"],"id2label":{"6":"I-ORG","0":"O","10":"x","1":"B-PER","2":"I-PER",)"
             R"("3":"B-LOC","4":"I-LOC","5":"B-ORG","7":"A","8":"B","9":"C"},"label2id":{}})");
   EXPECT_EQ(readNER2Labels(dir_.path() + "/config.json"),
-            (std::vector<std::string>{"O", "B-PER", "I-PER", "B-LOC", "I-LOC", "B-ORG", "I-ORG", "A", "B", "C", "x"}));
+            (std::vector<std::string>{"O", "B-PER", "I-PER", "B-LOC", "I-LOC", "B-ORG", "I-ORG", "A", "B",
+                                      "C", "x"}));
   EXPECT_EQ(loadError(dir_.path() + "/nowhere").substr(0, 21), "ner2: missing model.o");
   try {
     readNER2Labels(dir_.path() + "/absent.json");
@@ -147,10 +149,12 @@ TEST_F(LoadNER2Test, AConfigThatCannotBeReadIsAConfigError) {
 
 TEST_F(LoadNER2Test, LabelCountOtherThanTheModelsIsRefused) {
   folderWith({"model.onnx", "tokenizer.json"});
-  WriteFile(dir_.path() + "/config.json", R"({"id2label":{"0":"O","1":"B-PER","2":"I-PER","3":"B-LOC","4":"I-LOC"}})");
-  EXPECT_EQ(loadError(dir_.path()), "ner2 config: id2label has 5 labels but the model's logits have 7");
   WriteFile(dir_.path() + "/config.json",
-            R"({"id2label":{"0":"O","1":"B-PER","2":"I-PER","3":"B-LOC","4":"I-LOC","5":"B-ORG","6":"I-ORG","7":"B-MISC"}})");
+            R"({"id2label":{"0":"O","1":"B-PER","2":"I-PER","3":"B-LOC","4":"I-LOC"}})");
+  EXPECT_EQ(loadError(dir_.path()), "ner2 config: id2label has 5 labels but the model's logits have 7");
+  WriteFile(
+      dir_.path() + "/config.json",
+      R"({"id2label":{"0":"O","1":"B-PER","2":"I-PER","3":"B-LOC","4":"I-LOC","5":"B-ORG","6":"I-ORG","7":"B-MISC"}})");
   EXPECT_EQ(loadError(dir_.path()), "ner2 config: id2label has 8 labels but the model's logits have 7");
 }
 
@@ -172,7 +176,8 @@ TEST_F(LoadNER2Test, BrokenTokenizerOrModelFile) {
   folderWith({"model.onnx", "config.json"});
   WriteFile(dir_.path() + "/tokenizer.json", "{not json");
   const std::string tokenizerError = loadError(dir_.path());
-  EXPECT_EQ(tokenizerError.rfind("ner2 tokenizer: load tokenizer " + dir_.path() + "/tokenizer.json: ", 0), 0u)
+  EXPECT_EQ(tokenizerError.rfind("ner2 tokenizer: load tokenizer " + dir_.path() + "/tokenizer.json: ", 0),
+            0u)
       << tokenizerError;
 
   fs::copy_file(model_->path() + "/tokenizer.json", dir_.path() + "/tokenizer.json",

@@ -1,4 +1,6 @@
 // The inference sessions on the real ONNX Runtime with generated models.
+#include "internal/pii/onnx_session.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -6,20 +8,19 @@
 
 #include "internal/base/error.h"
 #include "internal/pii/engine_errors.h"
-#include "internal/pii/onnx_session.h"
 #include "tests/support/test_models.h"
 
 namespace ordavix::pii {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::StartsWith;
 using testing::MakeSpanModel;
 using testing::MakeTestModel;
+using ::testing::StartsWith;
 using testing::TempDir;
 
-const std::vector<std::string> kSpanInputs = {"input_ids", "attention_mask", "words_mask",
-                                              "text_lengths", "span_idx", "span_mask"};
+const std::vector<std::string> kSpanInputs = {"input_ids",    "attention_mask", "words_mask",
+                                              "text_lengths", "span_idx",       "span_mask"};
 
 // A window of three words encoded by hand: prompt of two labels (tokens
 // [500] and [600]), words [10], [11 99], [12]; the model's word keys are
@@ -44,7 +45,9 @@ modelInputs threeWords() {
   return in;
 }
 
-float at(const std::vector<float>& v, int i, int k, int l) { return v[static_cast<std::size_t>((i * 12 + k) * 2 + l)]; }
+float at(const std::vector<float>& v, int i, int k, int l) {
+  return v[static_cast<std::size_t>((i * 12 + k) * 2 + l)];
+}
 
 TEST(OnnxSession, SpanRunScoresFollowTheRulesAndMasks) {
   TempDir dir;
@@ -57,9 +60,9 @@ TEST(OnnxSession, SpanRunScoresFollowTheRulesAndMasks) {
   EXPECT_FLOAT_EQ(at(out, 0, 1, 0), 2.0f);   // words 0..1, first label
   EXPECT_FLOAT_EQ(at(out, 0, 1, 1), -8.0f);  // same span, other label
   EXPECT_FLOAT_EQ(at(out, 0, 0, 0), -8.0f);
-  EXPECT_FLOAT_EQ(at(out, 2, 0, 0), 0.5f);   // word 2 alone, any label
+  EXPECT_FLOAT_EQ(at(out, 2, 0, 0), 0.5f);  // word 2 alone, any label
   EXPECT_FLOAT_EQ(at(out, 2, 0, 1), 0.5f);
-  EXPECT_FLOAT_EQ(at(out, 2, 1, 0), 9.0f);   // masked: past the last word
+  EXPECT_FLOAT_EQ(at(out, 2, 1, 0), 9.0f);  // masked: past the last word
   EXPECT_FLOAT_EQ(at(out, 0, 3, 1), 9.0f);
 }
 
@@ -177,8 +180,9 @@ TEST(OnnxSessionDeathTest, MissingRuntimeLibraryFailsEveryCreation) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempDir dir;
   std::string model = MakeSpanModel(dir.path());
-  EXPECT_EXIT(createTwiceWithoutRuntime(model), ::testing::ExitedWithCode(0),
-              HasSubstr("init onnxruntime: /nonexistent/libonnxruntime.so.1: cannot open shared object file"));
+  EXPECT_EXIT(
+      createTwiceWithoutRuntime(model), ::testing::ExitedWithCode(0),
+      HasSubstr("init onnxruntime: /nonexistent/libonnxruntime.so.1: cannot open shared object file"));
 }
 
 }  // namespace

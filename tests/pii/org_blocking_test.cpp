@@ -12,7 +12,8 @@ namespace {
 // The rule as written: the first range in list order that lies inside the
 // candidate (strictly shorter unless any length is allowed) unblocks it; the
 // first that overlaps it blocks it.
-bool naiveBlocked(const std::vector<std::pair<int64_t, int64_t>>& ranges, int64_t s, int64_t e, bool anyInside) {
+bool naiveBlocked(const std::vector<std::pair<int64_t, int64_t>>& ranges, int64_t s, int64_t e,
+                  bool anyInside) {
   for (auto [rs, re] : ranges) {
     if (rs >= s && re <= e && (anyInside || re - rs < e - s)) return false;
     if (s < re && rs < e) return true;

@@ -27,24 +27,25 @@ TEST(DetectCompaniesBySuffix, Cases) {
   };
   const Case cases[] = {
       {"Vertrag mit Hans Muster AG in Bern", {"Hans Muster AG"}},
-      {"vertrag mit Muster AG in Bern", {}},                        // one capitalised word before a suffix
+      {"vertrag mit Muster AG in Bern", {}},                          // one capitalised word before a suffix
       {"Vertreten durch Meier & Partner, Zug", {"Meier & Partner"}},  // one word before an ampersand form
-      {"Hans\nMuster AG", {}},                                      // the line break ends the name
+      {"Hans\nMuster AG", {}},                                        // the line break ends the name
       {"Hans Muster\nAG", {}},
       {"heute kam es. Alpha Beta GmbH zahlt", {"Alpha Beta GmbH"}},  // a sentence end is not part of it
       {"Banca Popolare di Sondrio S.p.A. paga", {"Banca Popolare di Sondrio S.p.A."}},
-      {"und von Alpha Beta AG", {"Alpha Beta AG"}},                  // leading connectors left out
-      {"von \rAlpha Beta AG", {"Alpha Beta AG"}},                    // the entity starts at the name itself
+      {"und von Alpha Beta AG", {"Alpha Beta AG"}},  // leading connectors left out
+      {"von \rAlpha Beta AG", {"Alpha Beta AG"}},    // the entity starts at the name itself
       {"Ciao A B SA", {"Ciao A B SA"}},
       {"X Z AG", {"X Z AG"}},
-      {"X Y AG", {}},                                               // "y" is a connector
+      {"X Y AG", {}},  // "y" is a connector
       {"Hans und Muster AG", {"Hans und Muster AG"}},
       {"Anna Bea Carla Dora Emil Fritz Greta AG", {"Bea Carla Dora Emil Fritz Greta AG"}},  // at most 6 words
-      {"(Alpha Beta Gamma Ltd.), Bern", {"Beta Gamma Ltd."}},       // "(Alpha" has no capital first
+      {"(Alpha Beta Gamma Ltd.), Bern", {"Beta Gamma Ltd."}},  // "(Alpha" has no capital first
       // The later company takes in the earlier one: a company inside a candidate does not block it.
       {"Hans Muster AG; Anna Meier GmbH", {"Hans Muster AG", "Hans Muster AG; Anna Meier GmbH"}},
       {"Hans Muster AG zahlt. Anna Meier GmbH", {"Hans Muster AG", "Anna Meier GmbH"}},
-      {"Hans Muster AG. Anna Meier GmbH", {"Hans Muster AG.", "Hans Muster AG. Anna Meier GmbH"}},  // AG. ends nothing
+      {"Hans Muster AG. Anna Meier GmbH",
+       {"Hans Muster AG.", "Hans Muster AG. Anna Meier GmbH"}},  // AG. ends nothing
       {"AG", {}},
       {"", {}},
   };
@@ -53,7 +54,8 @@ TEST(DetectCompaniesBySuffix, Cases) {
 
 TEST(DetectCompaniesBySuffix, OneCapitalBeforeAnAmpersandForm) {
   EXPECT_EQ(run(DetectCompaniesBySuffix, "A & Cie"), Texts{"A & Cie"});
-  EXPECT_EQ(run(DetectCompaniesBySuffix, "bei Rossi & Associates."), Texts{"Rossi & Associates."});  // the full stop stays
+  EXPECT_EQ(run(DetectCompaniesBySuffix, "bei Rossi & Associates."),
+            Texts{"Rossi & Associates."});  // the full stop stays
 }
 
 TEST(DetectCompaniesBySuffix, BlockedByEarlierOrganisations) {
@@ -67,7 +69,8 @@ TEST(DetectCompaniesBySuffix, BlockedByEarlierOrganisations) {
   EXPECT_EQ(run(DetectCompaniesBySuffix, text,
                 {entityAt(text, "organization", "mit Hans"), entityAt(text, "organization", "Muster AG")}),
             Texts{});  // the first range decides
-  EXPECT_EQ(run(DetectCompaniesBySuffix, text, {entityAt(text, "person", "mit Hans")}), Texts{"Hans Muster AG"});
+  EXPECT_EQ(run(DetectCompaniesBySuffix, text, {entityAt(text, "person", "mit Hans")}),
+            Texts{"Hans Muster AG"});
 }
 
 TEST(IsSentenceEndingToken, Cases) {
@@ -88,8 +91,8 @@ TEST(DetectSwissOrgs, NamesInAnyCaseAfterACapital) {
   const Case cases[] = {
       {"Das Bundesamt für Gesundheit (BAG) teilt mit", {"Bundesamt für Gesundheit", "BAG"}},
       {"Das BUNDESAMT FÜR GESUNDHEIT teilt mit", {"BUNDESAMT FÜR GESUNDHEIT"}},
-      {"das bundesamt für gesundheit teilt mit", {}},        // no capital
-      {"Das Bundesamt für GesundheitX teilt mit", {}},       // not word-bounded
+      {"das bundesamt für gesundheit teilt mit", {}},   // no capital
+      {"Das Bundesamt für GesundheitX teilt mit", {}},  // not word-bounded
       {"Das XBundesamt für Gesundheit", {}},
       {"Das BAG und das bag und BAGX", {"BAG"}},            // acronyms are case-sensitive
       {"Die UBS Group und die UBS", {"UBS Group", "UBS"}},  // the acronym inside the found name is blocked
@@ -105,8 +108,9 @@ TEST(DetectSwissOrgs, NamesInAnyCaseAfterACapital) {
 
 TEST(DetectSwissOrgs, Blocking) {
   std::string text = "Das Bundesamt für Gesundheit teilt mit";
-  EXPECT_EQ(run(DetectSwissOrgs, text, {entityAt(text, "organization", "Das Bundesamt für Gesundheit teilt")}),
-            Texts{});  // a longer organisation found earlier
+  EXPECT_EQ(
+      run(DetectSwissOrgs, text, {entityAt(text, "organization", "Das Bundesamt für Gesundheit teilt")}),
+      Texts{});  // a longer organisation found earlier
   EXPECT_EQ(run(DetectSwissOrgs, text, {entityAt(text, "organization", "Bundesamt")}),
             Texts{"Bundesamt für Gesundheit"});  // a shorter one inside comes first
   EXPECT_EQ(run(DetectSwissOrgs, text, {entityAt(text, "Company Name", "Bundesamt für Gesundheit")}),
@@ -131,9 +135,9 @@ TEST(DetectCompoundCourts, NeedsASwissPlace) {
   const Case cases[] = {
       {"Il Tribunale d'appello del Cantone Ticino decide.", {"Tribunale d'appello del Cantone Ticino"}},
       {"Vor dem Bezirksgericht Zürich, heute", {"Bezirksgericht Zürich"}},
-      {"Vor dem Bezirksgericht Musterhausen heute", {}},   // no Swiss place in the name
-      {"vor dem bezirksgericht Zürich", {}},               // the match must start with a capital
-      {"Vor dem Bezirksgericht Zürichberg heute", {}},     // the place must be word-bounded
+      {"Vor dem Bezirksgericht Musterhausen heute", {}},  // no Swiss place in the name
+      {"vor dem bezirksgericht Zürich", {}},              // the match must start with a capital
+      {"Vor dem Bezirksgericht Zürichberg heute", {}},    // the place must be word-bounded
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(run(DetectCompoundCourts, c.text), c.want) << c.text;

@@ -36,23 +36,23 @@ TEST(Pattern, FindAllFollowsTheDialect) {
     Spans want;
   };
   const Case cases[] = {
-      {"a|ab", "ab", {{0, 1}}},                                   // leftmost-first, not longest
+      {"a|ab", "ab", {{0, 1}}},  // leftmost-first, not longest
       {"ab|a", "ab", {{0, 2}}},
-      {R"(\d+)", "12 ٣4 5", {{0, 2}, {5, 6}, {7, 8}}},            // \d is ASCII only
-      {R"(\bller\b)", "Müller", {{3, 7}}},                        // \b is ASCII: ü is no word character
-      {"(?i)müller", "MÜLLER", {{0, 7}}},                         // Unicode simple case folding
-      {"(?i)[A-Z]+", "abc", {{0, 3}}},                            // classes fold too
+      {R"(\d+)", "12 ٣4 5", {{0, 2}, {5, 6}, {7, 8}}},  // \d is ASCII only
+      {R"(\bller\b)", "Müller", {{3, 7}}},              // \b is ASCII: ü is no word character
+      {"(?i)müller", "MÜLLER", {{0, 7}}},               // Unicode simple case folding
+      {"(?i)[A-Z]+", "abc", {{0, 3}}},                  // classes fold too
       {"(?i)\\p{Lu}+", "abc", {{0, 3}}},
       {"(?i)A(?-i:b)", "aB ab", {{3, 5}}},
-      {"^a", "aaa", {{0, 1}}},                                    // ^ only at the start without (?m)
+      {"^a", "aaa", {{0, 1}}},  // ^ only at the start without (?m)
       {"(?m)^a", "a\na", {{0, 1}, {2, 3}}},
-      {"a.c", "a\nc abc", {{4, 7}}},                              // . skips a line feed
+      {"a.c", "a\nc abc", {{4, 7}}},  // . skips a line feed
       {R"(\x{2013})", "1–2", {{1, 4}}},
-      {R"(\s)", "a\vb", {}},                                      // \s has no vertical tab
-      {"aa", "aaaaa", {{0, 2}, {2, 4}}},                          // non-overlapping
-      {R"(\bb)", "ab b", {{3, 4}}},                               // resuming sees the text before
-      {"a*", "baaac", {{0, 0}, {1, 4}, {5, 5}}},                  // no empty match right after a match
-      {"x*", "é", {{0, 0}, {2, 2}}},                              // empty matches step by characters
+      {R"(\s)", "a\vb", {}},                      // \s has no vertical tab
+      {"aa", "aaaaa", {{0, 2}, {2, 4}}},          // non-overlapping
+      {R"(\bb)", "ab b", {{3, 4}}},               // resuming sees the text before
+      {"a*", "baaac", {{0, 0}, {1, 4}, {5, 5}}},  // no empty match right after a match
+      {"x*", "é", {{0, 0}, {2, 2}}},              // empty matches step by characters
       {"", "", {{0, 0}}},
   };
   for (const auto& c : cases) {

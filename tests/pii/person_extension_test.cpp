@@ -24,18 +24,18 @@ void expectExtended(Entity (*extend)(std::string_view, Entity), const Case& c) {
 
 TEST(ExtendPersonWithTitle, TitlesAndOneGivenName) {
   const Case cases[] = {
-      {"Es erschien Prof. Dr. Muster.", "Muster", "Prof. Dr. Muster"},   // both titles
+      {"Es erschien Prof. Dr. Muster.", "Muster", "Prof. Dr. Muster"},  // both titles
       {"Es erschien Hans Muster.", "Muster", "Hans Muster"},            // one given name, once
       {"Es erschien Anna Hans Muster.", "Muster", "Hans Muster"},
       {"Es erschien Avv. Anna Muster.", "Anna Muster", "Avv. Anna Muster"},  // title before two words
-      {"Es erschien Hans Anna Muster.", "Anna Muster", "Anna Muster"},   // no name taken before two words
-      {"Dr.\nMuster", "Muster", "Muster"},                               // never across a line feed
-      {"gegen der Muster", "Muster", "Muster"},                          // an article
-      {"Der Ricorrente Muster", "Muster", "Muster"},                     // a role noun stops
-      {"l'Avv. Muster", "Muster", "Avv. Muster"},                        // stops at the apostrophe
-      {"Signor\u2019Muster", "Muster", "Muster"},                        // nothing between U+2019 and the name
+      {"Es erschien Hans Anna Muster.", "Anna Muster", "Anna Muster"},       // no name taken before two words
+      {"Dr.\nMuster", "Muster", "Muster"},                                   // never across a line feed
+      {"gegen der Muster", "Muster", "Muster"},                              // an article
+      {"Der Ricorrente Muster", "Muster", "Muster"},                         // a role noun stops
+      {"l'Avv. Muster", "Muster", "Avv. Muster"},                            // stops at the apostrophe
+      {"Signor\u2019Muster", "Muster", "Muster"},  // nothing between U+2019 and the name
       {"Muster", "Muster", "Muster"},
-      {"Es erschien H. Muster.", "Muster", "H. Muster"},                 // an initial is taken
+      {"Es erschien H. Muster.", "Muster", "H. Muster"},  // an initial is taken
   };
   for (const Case& c : cases) expectExtended(extendPersonWithTitle, c);
 }
@@ -52,9 +52,10 @@ TEST(ExtendPersonWithTitle, NeverTakesTheLastWordOfTheSentenceBefore) {
 
 TEST(ExtendPersonWithHyphen, CapitalisedParts) {
   const Case cases[] = {
-      {"Frau Anna M\u00FCller-L\u00FCdenscheid-Wurst, Bern", "Anna M\u00FCller", "Anna M\u00FCller-L\u00FCdenscheid-Wurst"},
-      {"Anna Meier-X. kam", "Anna Meier", "Anna Meier"},   // a single-letter part
-      {"Anna Meier-bern", "Anna Meier", "Anna Meier"},     // lower-case part
+      {"Frau Anna M\u00FCller-L\u00FCdenscheid-Wurst, Bern", "Anna M\u00FCller",
+       "Anna M\u00FCller-L\u00FCdenscheid-Wurst"},
+      {"Anna Meier-X. kam", "Anna Meier", "Anna Meier"},  // a single-letter part
+      {"Anna Meier-bern", "Anna Meier", "Anna Meier"},    // lower-case part
       {"Anna Meier-", "Anna Meier", "Anna Meier"},
       {"Anna Meier-Ott/Bern", "Anna Meier", "Anna Meier-Ott"},
   };
@@ -68,7 +69,7 @@ TEST(ExtendPersonWithSurname, OnlyAfterATitle) {
       {"Anna Hans Muster", "Anna Hans", "Anna Hans"},            // first word no title
       {"Dr. Hans Vertrag", "Dr. Hans", "Dr. Hans"},              // a generic noun
       {"Dr. Hans muster", "Dr. Hans", "Dr. Hans"},
-      {"Dr. Hans X", "Dr. Hans", "Dr. Hans"},                    // under 2 bytes
+      {"Dr. Hans X", "Dr. Hans", "Dr. Hans"},  // under 2 bytes
   };
   for (const Case& c : cases) expectExtended(extendPersonWithSurname, c);
 }

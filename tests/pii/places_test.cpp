@@ -1,9 +1,8 @@
 #include "internal/pii/rules/places.h"
 
-#include "internal/pii/rules/filter.h"
-
 #include <gtest/gtest.h>
 
+#include "internal/pii/rules/filter.h"
 #include "tests/pii/rule_case.h"
 
 namespace ordavix::pii {
@@ -23,8 +22,8 @@ struct Case {
   const char* name;
   Detector detect;
   const char* text;
-  std::vector<Given> given;        // entities found so far
-  std::vector<std::string> want;   // the additions' texts, sorted by start
+  std::vector<Given> given;       // entities found so far
+  std::vector<std::string> want;  // the additions' texts, sorted by start
 };
 
 std::vector<std::string> run(const Case& c) {
@@ -36,41 +35,76 @@ std::vector<std::string> run(const Case& c) {
 }
 
 const Case kCases[] = {
-    {"swiss places after a preposition", DetectSwissPlaces, "Er wohnt in Lugano, zog nach Bern und lebt à Genève.",
-     {}, {"Lugano", "Bern", "Genève"}},
+    {"swiss places after a preposition",
+     DetectSwissPlaces,
+     "Er wohnt in Lugano, zog nach Bern und lebt à Genève.",
+     {},
+     {"Lugano", "Bern", "Genève"}},
     {"swiss place past a comma", DetectSwissPlaces, "Domicilio: Chur", {}, {"Chur"}},
     {"swiss place without a preposition", DetectSwissPlaces, "Bern ist schön. Er liebt Bern.", {}, {}},
     {"swiss place in lower case", DetectSwissPlaces, "Er wohnt in lugano.", {}, {}},
     {"swiss place after 'kt.'", DetectSwissPlaces, "Firma im Kt. Bern", {}, {}},
     {"swiss place covered by any entity", DetectSwissPlaces, "Er wohnt in Lugano.", {{"date", "Lugano"}}, {}},
     {"the shorter place first", DetectSwissPlaces, "Sitz in Basel-Stadt", {}, {"Basel"}},
-    {"country in title case", DetectCountries, "Er reiste nach Peru und Deutschland.", {}, {"Peru", "Deutschland"}},
+    {"country in title case",
+     DetectCountries,
+     "Er reiste nach Peru und Deutschland.",
+     {},
+     {"Peru", "Deutschland"}},
     {"country in lower case", DetectCountries, "die schweiz", {}, {}},
     {"country inside a word", DetectCountries, "Perugia ist alt.", {}, {}},
-    {"country inside a longer address", DetectCountries, "Via Roma 1, 6900 Lugano, Svizzera",
-     {{"address", "Via Roma 1, 6900 Lugano, Svizzera"}}, {"Svizzera"}},
+    {"country inside a longer address",
+     DetectCountries,
+     "Via Roma 1, 6900 Lugano, Svizzera",
+     {{"address", "Via Roma 1, 6900 Lugano, Svizzera"}},
+     {"Svizzera"}},
     {"country as a whole location", DetectCountries, "Land: Svizzera", {{"location", "Svizzera"}}, {}},
-    {"country inside a two-word person", DetectCountries, "Zeuge Michael Jordan sagt.",
-     {{"person", "Michael Jordan"}}, {}},
-    {"country covering most of an organisation", DetectCountries, "Bank of Singapore",
-     {{"organization", "of Singapore"}}, {"Singapore"}},
-    {"city after a preposition", DetectGlobalCities, "He moved to London and then in Paris.", {},
+    {"country inside a two-word person",
+     DetectCountries,
+     "Zeuge Michael Jordan sagt.",
+     {{"person", "Michael Jordan"}},
+     {}},
+    {"country covering most of an organisation",
+     DetectCountries,
+     "Bank of Singapore",
+     {{"organization", "of Singapore"}},
+     {"Singapore"}},
+    {"city after a preposition",
+     DetectGlobalCities,
+     "He moved to London and then in Paris.",
+     {},
      {"London", "Paris"}},
     {"city without a preposition", DetectGlobalCities, "London is big. Paris too.", {}, {}},
-    {"city already found as a country", DetectGlobalCities, "He moved to Singapore.",
-     {{"location", "Singapore"}}, {}},
-    {"compound place", DetectCompoundPlaces, "Im Kanton Zürich und am Flughafen Zürich; Canton de Vaud.", {},
+    {"city already found as a country",
+     DetectGlobalCities,
+     "He moved to Singapore.",
+     {{"location", "Singapore"}},
+     {}},
+    {"compound place",
+     DetectCompoundPlaces,
+     "Im Kanton Zürich und am Flughafen Zürich; Canton de Vaud.",
+     {},
      {"Kanton Zürich", "Flughafen Zürich", "Canton de Vaud"}},
     {"compound place without a swiss place", DetectCompoundPlaces, "Im Kanton Hintertupfingen.", {}, {}},
     {"compound place over a place", DetectCompoundPlaces, "Im Kanton Zürich.", {{"address", "Zürich"}}, {}},
-    {"compound place over a person", DetectCompoundPlaces, "Im Kanton Zürich.", {{"person", "Zürich"}},
+    {"compound place over a person",
+     DetectCompoundPlaces,
+     "Im Kanton Zürich.",
+     {{"person", "Zürich"}},
      {"Kanton Zürich"}},
-    {"plates", DetectSwissPlates, "ZH 123 456, BE 12 345, TI-123456 und GE 12 34.", {},
+    {"plates",
+     DetectSwissPlates,
+     "ZH 123 456, BE 12 345, TI-123456 und GE 12 34.",
+     {},
      {"ZH 123 456", "BE 12 345", "TI-123456", "GE 12 34"}},
     {"a code before a plain four-digit number", DetectSwissPlates, "ZH 1234 und ZH 2024", {}, {}},
     {"not a canton code", DetectSwissPlates, "XY 123 456", {}, {}},
     {"plate over a person", DetectSwissPlates, "Halter ZH 123 456.", {{"person", "ZH 123"}}, {}},
-    {"plate around a number", DetectSwissPlates, "Halter ZH 123 456.", {{"number", "123 456"}}, {"ZH 123 456"}},
+    {"plate around a number",
+     DetectSwissPlates,
+     "Halter ZH 123 456.",
+     {{"number", "123 456"}},
+     {"ZH 123 456"}},
     {"plate around a date", DetectSwissPlates, "Halter ZH 123 456.", {{"Date", "456"}}, {"ZH 123 456"}},
 };
 
@@ -103,7 +137,8 @@ TEST(PlaceDetectors, LabelsAndScores) {
 
 TEST(PlaceDetectors, EachFindingBlocksTheNextOfItsDetector) {
   // The same place twice in a row: the second occurrence is its own span, so both stay.
-  EXPECT_EQ(testing::texts(DetectSwissPlaces("nach Bern, in Bern", {})), (std::vector<std::string>{"Bern", "Bern"}));
+  EXPECT_EQ(testing::texts(DetectSwissPlaces("nach Bern, in Bern", {})),
+            (std::vector<std::string>{"Bern", "Bern"}));
   // A country found blocks the same span for the cities, but a shorter name
   // may stand inside a clearly longer place.
   std::vector<Entity> countries = DetectCountries("Moved to Singapore.", {});
@@ -123,8 +158,10 @@ TEST(PrecedingWord, SkipsBlanksAndSeparatorsButNotFullStops) {
 }
 
 TEST(IsLocationishLabel, FiveLabelsInAnyCase) {
-  for (const char* l : {"location", "Address", "CITY", "country", "state"}) EXPECT_TRUE(isLocationishLabel(l)) << l;
-  for (const char* l : {"locations", "person", "street address", ""}) EXPECT_FALSE(isLocationishLabel(l)) << l;
+  for (const char* l : {"location", "Address", "CITY", "country", "state"})
+    EXPECT_TRUE(isLocationishLabel(l)) << l;
+  for (const char* l : {"locations", "person", "street address", ""})
+    EXPECT_FALSE(isLocationishLabel(l)) << l;
 }
 
 TEST(IsSwissPlaceAfterPreposition, RecognisesThePlaceRuleFindings) {

@@ -65,7 +65,8 @@ TEST(PostProcessRules, NumbersAreRoundedOnlyWhenAsked) {
 }
 
 TEST(PostProcessRules, FoundNamesAreExpandedToTheirOtherOccurrences) {
-  const std::string text = "Sehr geehrter Herr Müller\n\nwir haben mit Müller gesprochen. Müller bestätigt dies.";
+  const std::string text =
+      "Sehr geehrter Herr Müller\n\nwir haben mit Müller gesprochen. Müller bestätigt dies.";
   std::vector<Entity> out = rulesOnly(text, "de");
   std::size_t mullers = 0;
   for (const Entity& e : out) {
@@ -76,13 +77,14 @@ TEST(PostProcessRules, FoundNamesAreExpandedToTheirOtherOccurrences) {
 
 TEST(PostProcessRules, EveryStepKeepsTheListSortedAndWithinTheText) {
   const std::string text =
-      "Avv. Luca Bianchi, domiciliato a Lugano, Svizzera, e la \"Alpha Beta\" della Banca Popolare di Sondrio. "
+      "Avv. Luca Bianchi, domiciliato a Lugano, Svizzera, e la \"Alpha Beta\" della Banca Popolare di "
+      "Sondrio. "
       "Targa TI 123 456. Religione: cattolica. Importo 1'234'567 e 99.";
   for (const char* lang : {"it", "unknown", ""}) {
     std::vector<Entity> out = rulesOnly(text, lang, true);
-    EXPECT_TRUE(std::is_sorted(out.begin(), out.end(),
-                               [](const Entity& a, const Entity& b) { return a.Start < b.Start; }))
-        << lang;
+    EXPECT_TRUE(std::is_sorted(out.begin(), out.end(), [](const Entity& a, const Entity& b) {
+      return a.Start < b.Start;
+    })) << lang;
     EXPECT_TRUE(has(out, "person", "Avv. Luca Bianchi")) << lang;
     EXPECT_TRUE(has(out, "license plate number", "TI 123 456")) << lang;
   }

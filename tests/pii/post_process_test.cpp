@@ -1,9 +1,10 @@
 // Score floors, the keyword merge and the post-processing order.
+#include "internal/pii/post_process.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "internal/base/error.h"
-#include "internal/pii/post_process.h"
 
 namespace ordavix::pii {
 namespace {
@@ -17,7 +18,8 @@ TEST(LabelThresholds, FiftySevenLabelsWithTheirFloors) {
   EXPECT_EQ(t.size(), 57u);
   std::map<double, int> perFloor;
   for (const auto& [label, floor] : t) perFloor[floor]++;
-  EXPECT_EQ(perFloor, (std::map<double, int>{{0.4, 11}, {0.45, 1}, {0.5, 33}, {0.55, 2}, {0.6, 7}, {0.7, 1}, {0.8, 2}}));
+  EXPECT_EQ(perFloor, (std::map<double, int>{
+                          {0.4, 11}, {0.45, 1}, {0.5, 33}, {0.55, 2}, {0.6, 7}, {0.7, 1}, {0.8, 2}}));
   EXPECT_EQ(makeLabelThresholds(), t);
 }
 
@@ -27,13 +29,20 @@ TEST(ApplyLabelThresholds, FloorsAtTheirEdges) {
     double score;
     bool kept;
   } cases[] = {
-      {"person", 0.44, false},       {"person", 0.45, true},
-      {"organization", 0.5, false},  {"organization", 0.55, true},
-      {"company name", 0.54, false}, {"website", 0.49, false},  // not in the table: 0.5
-      {"website", 0.5, true},        {"address", 0.4, true},
-      {"address", 0.39, false},      {"iban", 0.79, false},
-      {"iban", 0.8, true},           {"transaction number", 0.69, false},
-      {"cvv", 0.6, true},            {"Person", 0.45, false},  // keys are case-sensitive
+      {"person", 0.44, false},
+      {"person", 0.45, true},
+      {"organization", 0.5, false},
+      {"organization", 0.55, true},
+      {"company name", 0.54, false},
+      {"website", 0.49, false},  // not in the table: 0.5
+      {"website", 0.5, true},
+      {"address", 0.4, true},
+      {"address", 0.39, false},
+      {"iban", 0.79, false},
+      {"iban", 0.8, true},
+      {"transaction number", 0.69, false},
+      {"cvv", 0.6, true},
+      {"Person", 0.45, false},  // keys are case-sensitive
       {"driver's license number", 0.5, true},
   };
   for (const auto& c : cases) {
@@ -41,7 +50,8 @@ TEST(ApplyLabelThresholds, FloorsAtTheirEdges) {
     EXPECT_EQ(out.size(), c.kept ? 1u : 0u) << c.label << " " << c.score;
   }
   // Order is kept.
-  auto out = applyLabelThresholds({ent("person", 9, 12, 0.9), ent("person", 0, 3, 0.1), ent("iban", 1, 2, 0.95)});
+  auto out =
+      applyLabelThresholds({ent("person", 9, 12, 0.9), ent("person", 0, 3, 0.1), ent("iban", 1, 2, 0.95)});
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].Start, 9);
   EXPECT_EQ(out[1].Start, 1);
@@ -74,8 +84,8 @@ TEST(MergeKeywordResults, ProtectedOrLongerEntitiesWin) {
 TEST(MergeKeywordResults, AddedKeywordsMustBeStrictlyLongerToReplaceEachOther) {
   Entity far = ent("person", 100, 104, 0.9);
   Entity a = ent("organization", 0, 10, 0.5);
-  Entity b = ent("organization", 5, 15, 0.5);   // as long as a: dropped
-  Entity c = ent("organization", 2, 20, 0.5);   // longer than a: replaces it
+  Entity b = ent("organization", 5, 15, 0.5);  // as long as a: dropped
+  Entity c = ent("organization", 2, 20, 0.5);  // longer than a: replaces it
   Entity touching = ent("location", 20, 25, 0.9);
   auto out = mergeKeywordResults({far, touching}, {a, b, c});
   EXPECT_EQ(out, (std::vector<Entity>{far, touching, c}));
@@ -86,7 +96,8 @@ TEST(PostProcessEntities, MergesFloorsAndSortsWithoutRuleSteps) {
   text.replace(35, 4, "Anna");  // a name the filter keeps
   std::vector<std::vector<Entity>> windows = {
       {ent("person", 10, 14, 0.44), ent("location", 30, 40, 0.6)},
-      {Entity{"person", "Anna", 5, 9, 0.9, "", ""}, ent("location", 0, 10, 0.41)},  // window at 30: 35..39, 30..40
+      {Entity{"person", "Anna", 5, 9, 0.9, "", ""},
+       ent("location", 0, 10, 0.41)},  // window at 30: 35..39, 30..40
   };
   PostProcessRun run{"en", true, nullptr};
   for (bool partial : {true, false}) {

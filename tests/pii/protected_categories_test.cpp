@@ -80,8 +80,8 @@ TEST(DetectQuotedNames, ShortCapitalisedQuotedTexts) {
       {"Die \"Banque de France\" und \"Meier & Söhne\".", {"Banque de France", "Meier & Söhne"}},
       {"Ein \"Apollo 11\" Flug.", {"Apollo 11"}},
       {"Er sagte \"Eins Zwei Drei Vier Fünf Sechs\".", {}},  // six words
-      {"Film \"12 Monkeys\" lief.", {}},                   // starts with a digit
-      {"Er sagte \"'Zitat'\".", {}},                     // starts with a quotation mark
+      {"Film \"12 Monkeys\" lief.", {}},                     // starts with a digit
+      {"Er sagte \"'Zitat'\".", {}},                         // starts with a quotation mark
       {"Er sagte \"ein Test\".", {}},
       {"Status \"Okay\" und \"NONE\" und \"pending\".", {}},
       {"Kurz \"AB\" hier.", {}},
@@ -116,10 +116,10 @@ TEST(LooksLikeIdentifier, Rules) {
   EXPECT_TRUE(looksLikeIdentifier("  Alpha  "));
   EXPECT_TRUE(looksLikeIdentifier("Banca (Popolare)"));
   EXPECT_TRUE(looksLikeIdentifier("Zürich 2030"));
-  EXPECT_FALSE(looksLikeIdentifier("und der"));   // only connectors: nothing capitalised
-  EXPECT_FALSE(looksLikeIdentifier("Alpha #1"));  // a symbol starts a word
+  EXPECT_FALSE(looksLikeIdentifier("und der"));                 // only connectors: nothing capitalised
+  EXPECT_FALSE(looksLikeIdentifier("Alpha #1"));                // a symbol starts a word
   EXPECT_FALSE(looksLikeIdentifier("Alpha \u201cBeta\u201d"));  // curly quotes are not trimmed from words
-  EXPECT_TRUE(looksLikeIdentifier("Alpha (Beta) \u2013"));       // a word of trimmed characters only is ignored
+  EXPECT_TRUE(looksLikeIdentifier("Alpha (Beta) \u2013"));  // a word of trimmed characters only is ignored
   EXPECT_FALSE(looksLikeIdentifier(std::string(81, 'A')));
   EXPECT_TRUE(looksLikeIdentifier(std::string(80, 'A')));
 }

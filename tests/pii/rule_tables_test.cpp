@@ -48,7 +48,8 @@ TEST(RuleTables, PerLanguageListsAndLabelSets) {
   EXPECT_TRUE(T().phraseBoundaryWordsFor("es").empty());
   EXPECT_TRUE(T().phraseBoundaryWordsFor("EN").empty());
   EXPECT_EQ(T().nameishLabels, (WordSet{"person", "organization", "company name"}));
-  EXPECT_EQ(T().dateLikeLabels, (WordSet{"date of birth", "credit card expiration date", "passport expiration date"}));
+  EXPECT_EQ(T().dateLikeLabels,
+            (WordSet{"date of birth", "credit card expiration date", "passport expiration date"}));
 }
 
 TEST(RuleTables, LookupsAreExact) {
@@ -75,12 +76,15 @@ TEST(RuleTables, StringSetKeepsOneCopyWithoutFoldingOrTrimming) {
 }
 
 TEST(RuleTables, GazetteersDropShortAndRepeatedNames) {
-  auto has = [](const Gazetteer& g, std::string_view n) { return std::find(g.begin(), g.end(), n) != g.end(); };
+  auto has = [](const Gazetteer& g, std::string_view n) {
+    return std::find(g.begin(), g.end(), n) != g.end();
+  };
   for (const char* n : {"uae", "usa", "bvi"}) EXPECT_FALSE(has(T().sortedCountries, n)) << n;
   for (const char* n : {"rom", "aja", "rio"}) EXPECT_FALSE(has(T().sortedGlobalCities, n)) << n;
   EXPECT_TRUE(has(T().sortedCountries, "korea, republic of"));
   EXPECT_TRUE(has(T().sortedSwissOrgs, "bundesamt für gesundheit"));
-  EXPECT_EQ(buildGazetteer({" Roma ", "roma", "ROM", "Zürich", "ZÜRICH"}, {.trim = true, .lower = true, .minBytes = 3}),
+  EXPECT_EQ(buildGazetteer({" Roma ", "roma", "ROM", "Zürich", "ZÜRICH"},
+                           {.trim = true, .lower = true, .minBytes = 3}),
             (Gazetteer{"zürich", "roma"}));
   EXPECT_EQ(buildGazetteer({"Ab", "abc", "aB"}, {}), (Gazetteer{"abc", "ab"}));
 }
@@ -96,7 +100,8 @@ TEST(RuleTables, OrgKeywordSuffixesLeaveOutShortKeywordsLongestFirst) {
 
 TEST(RuleTables, DerivedPatternsJoinTheirPiecesInOrder) {
   EXPECT_EQ(joinPieces({"a", "b\\.", "c"}), "a|b\\.|c");
-  EXPECT_EQ(escapeLiteral(R"(a.b+c*d?e(f)g|h[i]j{k}l^m$n\o-p)"), R"(a\.b\+c\*d\?e\(f\)g\|h\[i\]j\{k\}l\^m\$n\\o-p)");
+  EXPECT_EQ(escapeLiteral(R"(a.b+c*d?e(f)g|h[i]j{k}l^m$n\o-p)"),
+            R"(a\.b\+c\*d\?e\(f\)g\|h\[i\]j\{k\}l\^m\$n\\o-p)");
   EXPECT_EQ(acronymExpr({"AB", "A.B.C", "ABC"}), R"(\b(?:A\.B\.C|ABC|AB)\b)");
   EXPECT_EQ(companySuffixExpr({"AG", "SA"}), R"(\b(?:AG|SA)(?:\.|$|[\s,;:)\]/]))");
   EXPECT_EQ(companyAmpersandExpr({"& Co"}), R"((?:^|\s)(?:& Co)(?:\.|$|[\s,;:)\]/]))");
@@ -117,7 +122,8 @@ TEST(RuleTables, DerivedPatternsMatchTheirForms) {
       {"companySuffixPattern", "Muster GmbH, Rossi S.p.A. and Foo Ltd.", {"GmbH,", "S.p.A. ", "Ltd."}},
       {"companySuffixPattern", "AGB SAGLIO", {}},
       {"companyAmpersandPattern", "Müller & Söhne, Smith & Co Ltd.", {" & Söhne,", " & Co Ltd."}},
-      {"courtPattern", "vor dem Bezirksgericht Zürich sowie dem tribunale d’appello di Lugano",
+      {"courtPattern",
+       "vor dem Bezirksgericht Zürich sowie dem tribunale d’appello di Lugano",
        {"Bezirksgericht Zürich", "tribunale d’appello di Lugano"}},
       {"courtPattern", "bezirksgericht zürich", {}},
       {"compoundPlacePattern", "im Kanton Zürich und Canton de Vaud", {"Kanton Zürich", "Canton de Vaud"}},
@@ -125,7 +131,8 @@ TEST(RuleTables, DerivedPatternsMatchTheirForms) {
       {"swissAcronymPattern", "CDF-GWK, BAG, BAGX, BAG1, FINMA", {"CDF-GWK", "BAG", "FINMA"}},
       {"usAcronymPattern", "State and SEC and FinCEN and FINCEN", {"SEC", "FinCEN", "FINCEN"}},
       // The written form without a blank after the district is found too.
-      {"usCourtPattern", "S.D.N.Y. / S.D. N.Y. / D. Mass. / 2d Cir. / D.C. Cir. / Bankr. D. N.J.",
+      {"usCourtPattern",
+       "S.D.N.Y. / S.D. N.Y. / D. Mass. / 2d Cir. / D.C. Cir. / Bankr. D. N.J.",
        {"S.D.N.Y.", "S.D. N.Y.", "D. Mass.", "2d Cir.", "D.C. Cir.", "Bankr. D. N.J."}},
   };
   for (const auto& c : cases) {

@@ -34,9 +34,9 @@ TEST(SpanScore, SigmoidRoundedToTwoDecimals) {
     float logit;
     double score;
   } cases[] = {
-      {0.0f, 0.5},       {2.0f, 0.88},  {-2.0f, 0.12},       {20.0f, 1.0}, {-20.0f, 0.0},
-      {-0.8712f, 0.3},   // 100p = 29.5005: rounds up to the floor
-      {-0.8715f, 0.29},  // 100p = 29.4942
+      {0.0f, 0.5},      {2.0f, 0.88},  {-2.0f, 0.12},
+      {20.0f, 1.0},     {-20.0f, 0.0}, {-0.8712f, 0.3},  // 100p = 29.5005: rounds up to the floor
+      {-0.8715f, 0.29},                                  // 100p = 29.4942
       {4.59512f, 0.99},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(spanScore(c.logit), c.score) << c.logit;

@@ -142,9 +142,9 @@ TEST_F(SpanEncoder, NoTokenizerIsNotLoaded) {
 TEST_F(SpanEncoder, EncodedWindowThroughTheModelAndDecoder) {
   testing::SpanModelFolder folder;
   folder.score("Anna Müller", "person", 10).score("Zürich", "city", 8.5);
-  auto session = NewSession(folder.build() + "/model.onnx",
-                            {"input_ids", "attention_mask", "words_mask", "text_lengths", "span_idx", "span_mask"},
-                            {"logits"});
+  auto session = NewSession(
+      folder.build() + "/model.onnx",
+      {"input_ids", "attention_mask", "words_mask", "text_lengths", "span_idx", "span_mask"}, {"logits"});
   const std::string window = "Anna Müller, Zürich";
   const std::vector<std::string> labels = {"person", "city"};
   ASSERT_NE(folder.key("person"), folder.key("city"));

@@ -1,10 +1,11 @@
 // The engine's tokenizer wrapper: the two encodings, closing and failures.
+#include "internal/pii/tokenizer.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
-#include "internal/pii/tokenizer.h"
 #include "tests/lexwire/test_files.h"
 
 namespace ordavix::pii {
@@ -17,7 +18,9 @@ TEST(PiiTokenizer, LoadFailureNamesThePath) {
     LoadTokenizer("/no/such/tokenizer.json");
     FAIL() << "no error";
   } catch (const Error& e) {
-    EXPECT_EQ(e.message().rfind("load tokenizer /no/such/tokenizer.json: Failed to load tokenizer from file '", 0), 0u)
+    EXPECT_EQ(
+        e.message().rfind("load tokenizer /no/such/tokenizer.json: Failed to load tokenizer from file '", 0),
+        0u)
         << e.what();
   }
 }
@@ -106,9 +109,12 @@ TEST(ConcurrencyTokenizer, EncodingsRunTogetherAndCloseWaitsForThem) {
     threads.emplace_back([&] {
       for (int i = 0; i < 300; ++i) {
         std::vector<uint32_t> ids = t->EncodeNoSpecials("Le café de Zoë à l’hôpital");
-        if (ids.empty()) ++empty;
-        else if (ids == expected) ++full;
-        else ++wrong;
+        if (ids.empty())
+          ++empty;
+        else if (ids == expected)
+          ++full;
+        else
+          ++wrong;
       }
     });
   }

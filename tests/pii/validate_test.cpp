@@ -19,10 +19,11 @@ std::string oneDigitOff(std::string s, std::size_t digitIndex) {
 }
 
 TEST(ValidateIBAN, ValidNumbersInAnyGrouping) {
-  for (const char* iban : {"CH9300762011623852957", "CH93 0076 2011 6238 5295 7", "ch93-0076-2011-6238-5295-7",
-                           "DE89370400440532013000", "DE89 3704 0044 0532 0130 00", "GB82WEST12345698765432",
-                           "gb82 west 1234 5698 7654 32", "FR1420041010050500013M02606", "IT60X0542811101000000123456",
-                           "NO9386011117947", "MT84MALT011000012345MTLCAST001S"})
+  for (const char* iban :
+       {"CH9300762011623852957", "CH93 0076 2011 6238 5295 7", "ch93-0076-2011-6238-5295-7",
+        "DE89370400440532013000", "DE89 3704 0044 0532 0130 00", "GB82WEST12345698765432",
+        "gb82 west 1234 5698 7654 32", "FR1420041010050500013M02606", "IT60X0542811101000000123456",
+        "NO9386011117947", "MT84MALT011000012345MTLCAST001S"})
     EXPECT_TRUE(validateIBAN(iban)) << iban;
 }
 
@@ -37,19 +38,19 @@ TEST(ValidateIBAN, OneDigitOffFails) {
 }
 
 TEST(ValidateIBAN, ShapeAndLength) {
-  EXPECT_FALSE(validateIBAN("NO938601111794"));                         // 14 characters
-  EXPECT_FALSE(validateIBAN("MT84MALT011000012345MTLCAST001S0000"));    // 35
-  EXPECT_FALSE(validateIBAN("CHA300762011623852957"));                  // third character a letter
-  EXPECT_FALSE(validateIBAN("CH9X00762011623852957"));                  // fourth character a letter
-  EXPECT_FALSE(validateIBAN("1H9300762011623852957"));                  // first character a digit
-  EXPECT_FALSE(validateIBAN("CH93007620116238529_7"));                  // other character
-  EXPECT_FALSE(validateIBAN("CH93.0076.2011.6238.5295.7"));             // only spaces and hyphens go
+  EXPECT_FALSE(validateIBAN("NO938601111794"));                       // 14 characters
+  EXPECT_FALSE(validateIBAN("MT84MALT011000012345MTLCAST001S0000"));  // 35
+  EXPECT_FALSE(validateIBAN("CHA300762011623852957"));                // third character a letter
+  EXPECT_FALSE(validateIBAN("CH9X00762011623852957"));                // fourth character a letter
+  EXPECT_FALSE(validateIBAN("1H9300762011623852957"));                // first character a digit
+  EXPECT_FALSE(validateIBAN("CH93007620116238529_7"));                // other character
+  EXPECT_FALSE(validateIBAN("CH93.0076.2011.6238.5295.7"));           // only spaces and hyphens go
   EXPECT_FALSE(validateIBAN(""));
 }
 
 TEST(ValidateCreditCard, LuhnAndDigitCount) {
-  for (const char* card : {"4111111111111111", "4111 1111 1111 1111", "4012-8888-8888-1881", "378282246310005",
-                           "5555555555554444", "4222222222222", "6011111111111117"})
+  for (const char* card : {"4111111111111111", "4111 1111 1111 1111", "4012-8888-8888-1881",
+                           "378282246310005", "5555555555554444", "4222222222222", "6011111111111117"})
     EXPECT_TRUE(validateCreditCard(card)) << card;
   for (std::size_t d : {0u, 7u, 15u}) EXPECT_FALSE(validateCreditCard(oneDigitOff("4111 1111 1111 1111", d)));
   EXPECT_FALSE(validateCreditCard("000000000000"));          // 12 digits, Luhn sum 0

@@ -50,18 +50,22 @@ TEST(WordTests, CharacterClasses) {
   // An invalid byte decodes as U+FFFD: no letter, no digit, no case.
   EXPECT_TRUE(hasNonLetter("Ab\xFF"));
   EXPECT_TRUE(isOnlyPunctuation("\xFF\xFE"));
-  EXPECT_FALSE(hasCamelCase("a\xFF" "B"));
-  EXPECT_TRUE(isAllLowercase("\xFF" "Muster"));
+  EXPECT_FALSE(
+      hasCamelCase("a\xFF"
+                   "B"));
+  EXPECT_TRUE(
+      isAllLowercase("\xFF"
+                     "Muster"));
 }
 
 TEST(WordTests, IsAllLowercase) {
   EXPECT_TRUE(isAllLowercase(""));
-  EXPECT_TRUE(isAllLowercase("3M"));                          // one word, a digit first
+  EXPECT_TRUE(isAllLowercase("3M"));  // one word, a digit first
   EXPECT_FALSE(isAllLowercase("Muster"));
-  EXPECT_TRUE(isAllLowercase("der kl\u00E4ger Hans Muster"));     // first content word lower-case
+  EXPECT_TRUE(isAllLowercase("der kl\u00E4ger Hans Muster"));  // first content word lower-case
   EXPECT_FALSE(isAllLowercase("der Kl\u00E4ger hans"));
   EXPECT_FALSE(isAllLowercase("der Hans muster"));
-  EXPECT_TRUE(isAllLowercase("und der die"));                 // only stop words
+  EXPECT_TRUE(isAllLowercase("und der die"));  // only stop words
 }
 
 TEST(WordTests, IsSentenceStart) {
@@ -72,8 +76,8 @@ TEST(WordTests, IsSentenceStart) {
   EXPECT_FALSE(isSentenceStart(static_cast<int64_t>(text.find("Berta")), text));  // letter, line break
   EXPECT_TRUE(isSentenceStart(static_cast<int64_t>(text.find("Fine")) + 0, text));
   EXPECT_FALSE(isSentenceStart(3, ""));
-  EXPECT_TRUE(isSentenceStart(3, "  \n x"));  // only white space before
-  EXPECT_TRUE(isSentenceStart(99, "Ende. "));   // past the end: from the text's last byte
+  EXPECT_TRUE(isSentenceStart(3, "  \n x"));   // only white space before
+  EXPECT_TRUE(isSentenceStart(99, "Ende. "));  // past the end: from the text's last byte
   EXPECT_FALSE(isSentenceStart(99, "Ende"));
 }
 
@@ -83,14 +87,14 @@ TEST(WordTests, LeadingAndTrailingNoise) {
   EXPECT_EQ(trimLeadingNoise(t), t.find("Hans"));
   EXPECT_EQ(trimLeadingNoise("Hans Muster"), 0u);
   EXPECT_EQ(trimLeadingNoise("und oder"), std::string("und ").size());  // never the last word
-  EXPECT_EQ(trimLeadingNoise("Dr. Hans"), 0u);                           // a title stops at once
-  EXPECT_EQ(trimLeadingNoise("und die Muster"), 4u);                     // an article stops the walk
-  EXPECT_EQ(trimLeadingNoise("und Vertrag Muster"), 4u);                 // a capital that is no stop word too
+  EXPECT_EQ(trimLeadingNoise("Dr. Hans"), 0u);                          // a title stops at once
+  EXPECT_EQ(trimLeadingNoise("und die Muster"), 4u);                    // an article stops the walk
+  EXPECT_EQ(trimLeadingNoise("und Vertrag Muster"), 4u);                // a capital that is no stop word too
   EXPECT_EQ(trimLeadingNoise("und"), 0u);
 
   std::string u = "Hans Muster und der";
   EXPECT_EQ(trimTrailingNoise(u), std::string("Hans Muster").size());
-  EXPECT_EQ(trimTrailingNoise("und der"), std::string("und").size());  // never the first word
+  EXPECT_EQ(trimTrailingNoise("und der"), std::string("und").size());                // never the first word
   EXPECT_EQ(trimTrailingNoise("Hans und Der"), std::string("Hans und Der").size());  // capital stops
   EXPECT_EQ(trimTrailingNoise("Hans Muster"), std::string("Hans Muster").size());
 }
@@ -107,7 +111,7 @@ TEST(WordTests, StripLeadingNoiseAndFormFieldLabel) {
 
 TEST(WordTests, GenericRolePhrasesAndNoise) {
   EXPECT_TRUE(isLikelyGenericRolePhrase("lui"));
-  EXPECT_FALSE(isLikelyGenericRolePhrase("Vertrag"));        // a single word
+  EXPECT_FALSE(isLikelyGenericRolePhrase("Vertrag"));          // a single word
   EXPECT_TRUE(isLikelyGenericRolePhrase("der neue Vertrag"));  // lower-case content with a generic noun
   EXPECT_TRUE(isLikelyGenericRolePhrase("die K\u00E4ufer"));
   EXPECT_FALSE(isLikelyGenericRolePhrase("die Muster GmbH"));  // Muster is no generic noun
@@ -135,8 +139,9 @@ TEST(WordTests, ElidedArticle) {
 }
 
 TEST(WordTests, AllCapsHeadingWord) {
-  std::string text = "VERTRAG\nDer vertrag gilt. ABC\nabc\nMUSTER STRASSE\nDie Muster AG.\n"
-                     "EINS ZWEI DREI VIER F\u00DCNF SECHS\nsechs\nBANK\nbank";
+  std::string text =
+      "VERTRAG\nDer vertrag gilt. ABC\nabc\nMUSTER STRASSE\nDie Muster AG.\n"
+      "EINS ZWEI DREI VIER F\u00DCNF SECHS\nsechs\nBANK\nbank";
   auto heading = [&](std::string_view word, std::size_t from = 0) {
     return isAllCapsHeadingWord(text, entityAt(text, "organization", word, 0.9, from));
   };
@@ -155,7 +160,7 @@ TEST(WordTests, AllCapsHeadingWord) {
   EXPECT_FALSE(alone("ABC\nabc", "ABC"));
   EXPECT_TRUE(alone("ABCD\nabcd", "ABCD"));
   EXPECT_FALSE(alone("\u00C4BC\n\u00E4bc.", "\u00C4BC"));  // 3 letters in 4 bytes
-  EXPECT_TRUE(alone("KAPITEL 12\n(kapitel)", "KAPITEL"));         // digits on the line, brackets trimmed
+  EXPECT_TRUE(alone("KAPITEL 12\n(kapitel)", "KAPITEL"));  // digits on the line, brackets trimmed
   EXPECT_TRUE(alone("EINS ZWEI DREI VIER KAPITEL\nkapitel", "KAPITEL"));  // 5 words
   EXPECT_FALSE(alone("KAPITEL\nKapitel", "KAPITEL"));
 }

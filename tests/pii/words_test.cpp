@@ -21,13 +21,21 @@ TEST(SplitWords, Table) {
   };
   std::vector<Case> cases = {
       {"l'avocat O'Brien", {"l'avocat", "O'Brien"}},
-      {"l\xE2\x80\x99" "avocat", {"l", "\xE2\x80\x99", "avocat"}},      // typographic apostrophe alone
+      {"l\xE2\x80\x99"
+       "avocat",
+       {"l", "\xE2\x80\x99", "avocat"}},  // typographic apostrophe alone
       {"Tel. +41 44 123 45 67", {"Tel", ".", "+", "41", "44", "123", "45", "67"}},
       {"Müller-Lüdenscheidt", {"Müller", "-", "Lüdenscheidt"}},
-      {"a\xC2\xA0" "b", {"a", "b"}},                                 // NBSP separates
-      {"a\vb", {"a", "\v", "b"}},                                    // vertical tab is a word
-      {"a\xE2\x80\x8B" "b", {"a", "\xE2\x80\x8B", "b"}},             // zero-width space is a word
-      {"ab\xFF\xFE" "cd", {"ab", "\xFF", "\xFE", "cd"}},             // each invalid byte its own word
+      {"a\xC2\xA0"
+       "b",
+       {"a", "b"}},                // NBSP separates
+      {"a\vb", {"a", "\v", "b"}},  // vertical tab is a word
+      {"a\xE2\x80\x8B"
+       "b",
+       {"a", "\xE2\x80\x8B", "b"}},  // zero-width space is a word
+      {"ab\xFF\xFE"
+       "cd",
+       {"ab", "\xFF", "\xFE", "cd"}},  // each invalid byte its own word
       {"snake_case Ⅻ", {"snake_case", "Ⅻ"}},
       {"", {}},
   };
@@ -70,7 +78,8 @@ std::vector<std::pair<int, int>> windowWords(const std::vector<TextChunk>& cs) {
   std::vector<std::pair<int, int>> out;
   for (const auto& c : cs) {
     auto first = c.Text.substr(1, c.Text.find_first_of(" \n") - 1);
-    auto last = c.Text.substr(c.Text.find_last_of(" \n") == std::string::npos ? 1 : c.Text.find_last_of(" \n") + 2);
+    auto last =
+        c.Text.substr(c.Text.find_last_of(" \n") == std::string::npos ? 1 : c.Text.find_last_of(" \n") + 2);
     out.emplace_back(std::stoi(first), std::stoi(last));
   }
   return out;

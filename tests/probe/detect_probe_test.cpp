@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
 #include <nlohmann/json.hpp>
 
 #include "tests/support/probe_runner.h"
@@ -11,9 +10,9 @@
 namespace ordavix {
 namespace {
 
+using nlohmann::json;
 using testing::RunProbe;
 using testing::SourceDir;
-using nlohmann::json;
 
 std::string spanTokenizer() { return SourceDir() + "/tests/fixtures/tokenizers/span.json"; }
 
@@ -37,9 +36,13 @@ class ProbeDetect : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new testing::TempDir();
     json rules = json::array();
+    rules.push_back(json::object({{"start", key("Jürgen")},
+                                  {"end", key("Weiß")},
+                                  {"width", 1},
+                                  {"label", key("person")},
+                                  {"value", 10}}));
     rules.push_back(
-        json::object({{"start", key("Jürgen")}, {"end", key("Weiß")}, {"width", 1}, {"label", key("person")}, {"value", 10}}));
-    rules.push_back(json::object({{"start", key("Genève")}, {"width", 0}, {"label", key("location")}, {"value", 8.5}}));
+        json::object({{"start", key("Genève")}, {"width", 0}, {"label", key("location")}, {"value", 8.5}}));
     testing::MakeSpanModel(dir_->path(), json{{"rules", rules}}.dump());
     std::filesystem::copy_file(spanTokenizer(), dir_->path() + "/tokenizer.json");
   }
@@ -54,7 +57,9 @@ testing::TempDir* ProbeDetect::dir_ = nullptr;
 TEST_F(ProbeDetect, OffsetsAreExactInTheInputBytes) {
   // Windows end at the last line break before their last words, so the
   // name's line break is followed by another one.
-  const std::string text = "\xEF\xBB\xBF" "Herr Jürgen\r\nWeiß wohnt in Genève.\r\nGruß\r\n";
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "Herr Jürgen\r\nWeiß wohnt in Genève.\r\nGruß\r\n";
   auto r = RunProbe({"detect", "--model", dir_->path(), "--labels", "person,location"}, text);
   ASSERT_EQ(r.code, 0) << r.err;
   json out = json::parse(r.out);
@@ -108,7 +113,8 @@ TEST(ProbeRules, GivenEntitiesMeetTheFloors) {
       {"label":"location","text":"Roma","start":5,"end":9,"score":0.9,"source":"x"}])");
   auto r = RunProbe({"rules", "--lang", "it", "--entities", dir.path() + "/e.json"}, "Anna Roma");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(json::parse(r.out), json::parse(R"([{"label":"location","text":"Roma","start":5,"end":9,"score":0.9}])"));
+  EXPECT_EQ(json::parse(r.out),
+            json::parse(R"([{"label":"location","text":"Roma","start":5,"end":9,"score":0.9}])"));
   r = RunProbe({"rules"}, "nothing here");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(json::parse(r.out), json::array());

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/support/probe_runner.h"
@@ -17,8 +18,10 @@ TEST(ProbeExtract, DocxGivesTextSidePartsAndPictures) {
   auto j = nlohmann::json::parse(r.out);
   EXPECT_TRUE(j["text"].get<std::string>().starts_with("Sehr geehrte Frau Müller,\n"));
   ASSERT_EQ(j["ancillary"].size(), 5u);
-  EXPECT_EQ(j["ancillary"][0], nlohmann::json::parse(
-                                   R"({"part":"word/header1.xml","text":"Kanzlei Weiß & Partner, Königsallee 12, Düsseldorf\n"})"));
+  EXPECT_EQ(
+      j["ancillary"][0],
+      nlohmann::json::parse(
+          R"({"part":"word/header1.xml","text":"Kanzlei Weiß & Partner, Königsallee 12, Düsseldorf\n"})"));
   EXPECT_EQ(j["images"], nlohmann::json::parse(R"([{"name":"image1.png"},{"name":"image2.png"}])"));
   EXPECT_EQ(j["pages"], nlohmann::json::array());
 }
@@ -31,7 +34,8 @@ TEST(ProbeExtract, PdfGivesTextAndPages) {
   EXPECT_EQ(j["images"], nlohmann::json::array());
   ASSERT_EQ(j["pages"].size(), 3u);
   EXPECT_EQ(j["pages"][1], nlohmann::json::parse(R"({"page_num":1,"text":""})"));
-  EXPECT_EQ(j["text"], j["pages"][0]["text"].get<std::string>() + "\n\n" + j["pages"][2]["text"].get<std::string>());
+  EXPECT_EQ(j["text"],
+            j["pages"][0]["text"].get<std::string>() + "\n\n" + j["pages"][2]["text"].get<std::string>());
 }
 
 TEST(ProbeExtract, FailuresAndUsage) {
@@ -40,7 +44,8 @@ TEST(ProbeExtract, FailuresAndUsage) {
   EXPECT_EQ(r.lastErrLine(), "pdf " + fixture("crafted-zero-pages.pdf") + ": no extractable text layer");
   r = RunProbe({"extract", "/tmp/photo.jpeg"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.lastErrLine(), "unsupported document format: \".jpeg\" requires OCR, which is not available in this build");
+  EXPECT_EQ(r.lastErrLine(),
+            "unsupported document format: \".jpeg\" requires OCR, which is not available in this build");
   EXPECT_EQ(RunProbe({"extract"}).code, 2);
   EXPECT_EQ(RunProbe({"extract", "a.docx", "b.docx"}).code, 2);
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "tests/support/probe_runner.h"
@@ -22,9 +22,12 @@ std::string entitiesFile(const std::string& name, const json& entities) {
 
 TEST(ProbeRule, FilterWithLanguage) {
   const std::string text = "Es zahlt Hans Muster durch die Post.";
-  std::string file = entitiesFile("filter_probe_entities.json",
-                                  json::array({{{"label", "person"}, {"text", "Hans Muster durch die Post"},
-                                                {"start", 9}, {"end", 35}, {"score", 0.9}}}));
+  std::string file =
+      entitiesFile("filter_probe_entities.json", json::array({{{"label", "person"},
+                                                               {"text", "Hans Muster durch die Post"},
+                                                               {"start", 9},
+                                                               {"end", 35},
+                                                               {"score", 0.9}}}));
   auto de = RunProbe({"rule", "FilterFalsePositivesWithLang", "--lang", "de", "--entities", file}, text);
   ASSERT_EQ(de.code, 0) << de.err;
   json out = json::parse(de.out);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-
 #include <nlohmann/json.hpp>
 
 #include "tests/support/probe_runner.h"
@@ -38,8 +37,10 @@ int64_t key(const std::string& text) {
   return k;
 }
 
-json spanRule(const std::string& first, const std::string& last, int width, const std::string& label, double value) {
-  return {{"start", key(first)}, {"end", key(last)}, {"width", width}, {"label", key(label)}, {"value", value}};
+json spanRule(const std::string& first, const std::string& last, int width, const std::string& label,
+              double value) {
+  return {
+      {"start", key(first)}, {"end", key(last)}, {"width", width}, {"label", key(label)}, {"value", value}};
 }
 
 // The secondary model's rules: B-<type> on the phrase's first token, I-<type> on the others.
@@ -85,7 +86,8 @@ class ProbeDetectNER2 : public ::testing::Test {
  public:
   // A model folder with the span model and a copy of the secondary folder.
   static std::string copyOfModel(const TempDir& into) {
-    for (const char* n : {"model.onnx", "tokenizer.json"}) fs::copy_file(dir_->path() + "/" + n, into.path() + "/" + n);
+    for (const char* n : {"model.onnx", "tokenizer.json"})
+      fs::copy_file(dir_->path() + "/" + n, into.path() + "/" + n);
     fs::copy(dir_->path() + "/ner_hrl", into.path() + "/ner_hrl", fs::copy_options::recursive);
     return into.path();
   }
@@ -127,7 +129,8 @@ std::vector<std::string> withoutSecondary() {
 
 TEST_F(ProbeDetectNER2, AddsConfidentFindingsAndVetoesWeakUnconfirmedOnes) {
   const std::vector<std::string> without = withoutSecondary();
-  for (const char* found : {"person:Brunhild", "person:Wheatstone", "person:Barbarella", "organization:Aeroflot Northrup AG"}) {
+  for (const char* found :
+       {"person:Brunhild", "person:Wheatstone", "person:Barbarella", "organization:Aeroflot Northrup AG"}) {
     EXPECT_TRUE(has(without, found)) << found;
   }
   // With it, in text order: the unconfirmed weak Brunhild (0.6) vetoed; the
@@ -159,7 +162,8 @@ TEST_F(ProbeDetectNER2, RedactingItsFindingsKeepsTheWordsApart) {
   EXPECT_NE(redacted.find("und [REDACTED] in [REDACTED] bei der"), std::string::npos) << redacted;
   // No placeholder is glued to the word before or after it.
   const std::string placeholder = "[REDACTED]";
-  for (std::size_t at = redacted.find(placeholder); at != std::string::npos; at = redacted.find(placeholder, at + 1)) {
+  for (std::size_t at = redacted.find(placeholder); at != std::string::npos;
+       at = redacted.find(placeholder, at + 1)) {
     const std::size_t end = at + placeholder.size();
     EXPECT_TRUE(at == 0 || redacted[at - 1] == ' ') << redacted;
     EXPECT_TRUE(end == redacted.size() || redacted[end] == ' ' || redacted[end] == '.') << redacted;
@@ -175,16 +179,21 @@ TEST_F(ProbeDetectNER2, ABrokenSecondaryFolderIsReportedAndSkipped) {
   const std::vector<std::string> without = withoutSecondary();
   Case cases[] = {
       {"ids with a gap",
-       [](const std::string& f) { WriteFile(f + "/config.json", R"({"id2label":{"0":"O","1":"B-PER","3":"I-PER"}})"); },
+       [](const std::string& f) {
+         WriteFile(f + "/config.json", R"({"id2label":{"0":"O","1":"B-PER","3":"I-PER"}})");
+       },
        "ner2 config: non-contiguous label ids"},
       {"id not a number",
-       [](const std::string& f) { WriteFile(f + "/config.json", R"({"id2label":{"0":"O","1abc":"B-PER"}})"); },
+       [](const std::string& f) {
+         WriteFile(f + "/config.json", R"({"id2label":{"0":"O","1abc":"B-PER"}})");
+       },
        "ner2 config: bad label id \"1abc\""},
       {"no id2label", [](const std::string& f) { WriteFile(f + "/config.json", R"({"labels":[]})"); },
        "ner2 config: empty id2label"},
       {"label count",
        [](const std::string& f) {
-         WriteFile(f + "/config.json", R"({"id2label":{"0":"O","1":"B-PER","2":"I-PER","3":"B-LOC","4":"I-LOC"}})");
+         WriteFile(f + "/config.json",
+                   R"({"id2label":{"0":"O","1":"B-PER","2":"I-PER","3":"B-LOC","4":"I-LOC"}})");
        },
        "ner2 config: id2label has 5 labels but the model's logits have 7"},
       {"config.json a folder",

@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "tests/support/probe_runner.h"
 #include "tests/support/test_models.h"
@@ -15,8 +14,8 @@ namespace ordavix {
 namespace {
 
 using nlohmann::json;
-using testing::RunProbe;
 using ::testing::Contains;
+using testing::RunProbe;
 
 // "label|text" of each entity of a probe answer, after checking its offsets against the input.
 std::vector<std::string> described(const std::string& input, const std::string& out) {
@@ -35,12 +34,16 @@ TEST(ProbeRule, PatternDetectors) {
     std::string text;
     std::vector<std::string> want;
   } cases[] = {
-      {"DetectReferenceNumbers", "Rechnung 2024-0117, Urteil 4A_123/2024",
+      {"DetectReferenceNumbers",
+       "Rechnung 2024-0117, Urteil 4A_123/2024",
        {"registration number|4A_123/2024", "registration number|2024-0117"}},
-      {"DetectCurrencyAmounts", "CHF 1'250.00 oder 99 €", {"currency amount|CHF 1'250.00", "currency amount|99 €"}},
+      {"DetectCurrencyAmounts",
+       "CHF 1'250.00 oder 99 €",
+       {"currency amount|CHF 1'250.00", "currency amount|99 €"}},
       {"DetectDates", "Lugano, 2019 und 12.03.2024", {"date|12.03.2024", "date|, 2019"}},
       {"DetectCityBeforeDate", "Lugano, 3 marzo 2024", {"address|Lugano"}},
-      {"DetectPINs", "PIN: 1234\nTelefon: +41 91 123 45 67\n8001 Zürich",
+      {"DetectPINs",
+       "PIN: 1234\nTelefon: +41 91 123 45 67\n8001 Zürich",
        {"credential|1234", "phone number|+41 91 123 45 67"}},
       {"DetectAddresses", "Via Roma 12, 6900 Lugano", {"address|Via Roma 12, 6900 Lugano"}},
       {"DetectURLs", "(see https://www.example.com/a).", {"website|https://www.example.com/a"}},

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/support/probe_runner.h"
@@ -22,7 +23,8 @@ TEST(ProbeTable, ShapesOfListsMapsAndSets) {
   r = RunProbe({"table", "phraseBoundaryWordsByLang"});
   EXPECT_EQ(json::parse(r.out)["it"].size(), 14u);
   r = RunProbe({"table", "sortedCountries"});
-  EXPECT_EQ(json::parse(r.out).front(), "united kingdom of great britain and northern ireland");  // longest first
+  EXPECT_EQ(json::parse(r.out).front(),
+            "united kingdom of great britain and northern ireland");  // longest first
 }
 
 TEST(ProbeTable, UnknownNameIsAUsageError) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/support/probe_runner.h"
@@ -11,8 +12,9 @@ using testing::RunProbe;
 TEST(ProbeSplit, GivesWordsWithByteOffsets) {
   auto r = RunProbe({"split"}, "Zoë O'Brien\n");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(nlohmann::json::parse(r.out),
-            nlohmann::json::parse(R"([{"text":"Zoë","start":0,"end":4},{"text":"O'Brien","start":5,"end":12}])"));
+  EXPECT_EQ(
+      nlohmann::json::parse(r.out),
+      nlohmann::json::parse(R"([{"text":"Zoë","start":0,"end":4},{"text":"O'Brien","start":5,"end":12}])"));
 }
 
 TEST(ProbeChunk, DefaultsAndOptions) {
@@ -38,7 +40,8 @@ TEST(ProbePick, KeepsLongestAndSorts) {
   auto r = RunProbe({"pick"}, R"([{"label":"person","text":"b","start":2,"end":6,"score":0.99},
                                   {"label":"organization","text":"a","start":0,"end":10,"score":0.4,"source":"ner2"}])");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, R"([{"label":"organization","text":"a","start":0,"end":10,"score":0.4,"source":"ner2"}])" "\n");
+  EXPECT_EQ(r.out, R"([{"label":"organization","text":"a","start":0,"end":10,"score":0.4,"source":"ner2"}])"
+                   "\n");
   EXPECT_EQ(RunProbe({"pick"}, "not json").code, 1);
 }
 

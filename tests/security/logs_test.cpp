@@ -1,16 +1,15 @@
 #include "internal/security/logs.h"
 
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
 #include <map>
-#include <thread>
-
 #include <nlohmann/json.hpp>
-#include <re2/re2.h>
+#include <thread>
 
 #include "internal/base/error.h"
 #include "sandbox.h"
@@ -49,12 +48,19 @@ TEST(AuditLog, CallerFieldsCannotOverrideEventOrTime) {
 
 TEST(AuditLog, EscapesHtmlCharactersLineSeparatorsAndInvalidUtf8) {
   HomeSandbox home;
-  Audit("e", {{"url", "https://h/?a=1&b=<2>"}, {"text", "x\xE2\x80\xA8y\xE2\x80\xA9z"}, {"bad", "a\xFF" "b"},
+  Audit("e", {{"url", "https://h/?a=1&b=<2>"},
+              {"text", "x\xE2\x80\xA8y\xE2\x80\xA9z"},
+              {"bad",
+               "a\xFF"
+               "b"},
               {"quote", "say \"hi\"\n"}});
   std::string line = ReadLines(home.auditLog()).at(0);
   EXPECT_NE(line.find(R"("url":"https://h/?a=1\u0026b=\u003c2\u003e")"), std::string::npos) << line;
   EXPECT_NE(line.find(R"("text":"x\u2028y\u2029z")"), std::string::npos) << line;
-  EXPECT_NE(line.find("\"bad\":\"a\xEF\xBF\xBD" "b\""), std::string::npos) << line;
+  EXPECT_NE(line.find("\"bad\":\"a\xEF\xBF\xBD"
+                      "b\""),
+            std::string::npos)
+      << line;
   EXPECT_NE(line.find(R"("quote":"say \"hi\"\n")"), std::string::npos) << line;
   auto record = nlohmann::json::parse(line);
   EXPECT_EQ(record["url"], "https://h/?a=1&b=<2>");
@@ -67,7 +73,7 @@ TEST(Logs, FilesAre0600InA0700Folder) {
   ordavix::Error err("boom");
   LogError("detect", "detection failed", &err);
   ::umask(old);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat((home.dir() + "/.ordavix").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   ASSERT_EQ(::stat(home.auditLog().c_str(), &st), 0);
@@ -123,15 +129,15 @@ TEST(RedactPaths, CutsAbsolutePathsToTheirLastComponent) {
       {"C:\\Users\\Anna\\Letters\\report.pdf", "report.pdf"},
       {"C:/Users/Anna/report.pdf", "report.pdf"},
       {"mixed C:\\Users/anna\\deep/a.txt end", "mixed a.txt end"},  // the run goes on over spaces
-      {"/tmp", "/tmp"},                                          // one component: no match
-      {"C:\\report.pdf", "C:\\report.pdf"},                      // a drive root with one name
-      {"/home/anna/", "/home/anna/"},                            // ends in a separator: kept whole
-      {"see and/or /tmp/a.txt", "see anda.txt"},                 // one run from the first slash
-      {"and/or", "and/or"},                                      // no further separator
-      {"a \"/srv/data/f.json\" b", "a \"f.json\" b"},            // quotes end the run
+      {"/tmp", "/tmp"},                                             // one component: no match
+      {"C:\\report.pdf", "C:\\report.pdf"},                         // a drive root with one name
+      {"/home/anna/", "/home/anna/"},                               // ends in a separator: kept whole
+      {"see and/or /tmp/a.txt", "see anda.txt"},                    // one run from the first slash
+      {"and/or", "and/or"},                                         // no further separator
+      {"a \"/srv/data/f.json\" b", "a \"f.json\" b"},               // quotes end the run
       {"'/a/b' and '/c/d'", "'b' and 'd'"},
       {"<p>/x/y</p>", "<p>y</p>"},
-      {"/a/b:/c/d", "b:d"},                                      // a colon ends a match
+      {"/a/b:/c/d", "b:d"},  // a colon ends a match
       {"line /a/b\nnext /c/d", "line b\nnext d"},
       {"no paths here", "no paths here"},
       {"", ""},
@@ -185,9 +191,13 @@ TEST(Rfc3339, UsesLocalOffsetAndZForUtc) {
     ::setenv("TZ", c.tz, 1);
     ::tzset();
     std::string ts = rfc3339Now();
-    EXPECT_TRUE(RE2::FullMatch(ts, std::string(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)") + c.suffix)) << c.tz << " " << ts;
+    EXPECT_TRUE(RE2::FullMatch(ts, std::string(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)") + c.suffix))
+        << c.tz << " " << ts;
   }
-  if (saved) ::setenv("TZ", savedTz.c_str(), 1); else ::unsetenv("TZ");
+  if (saved)
+    ::setenv("TZ", savedTz.c_str(), 1);
+  else
+    ::unsetenv("TZ");
   ::tzset();
 }
 

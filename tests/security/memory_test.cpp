@@ -1,7 +1,6 @@
 #include "internal/security/memory.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #include "internal/security/pins.h"
 
 #include <gtest/gtest.h>
-
 #include <openssl/pem.h>
 
 #include "sandbox.h"
@@ -59,7 +58,8 @@ TEST(PinVerifier, NormalisePins) {
 }
 
 TEST(PinVerifier, MismatchErrorText) {
-  EXPECT_EQ(ErrPinMismatch.message(), "tls pin: no certificate in peer chain matches the configured SPKI pins");
+  EXPECT_EQ(ErrPinMismatch.message(),
+            "tls pin: no certificate in peer chain matches the configured SPKI pins");
   EXPECT_TRUE(ErrPinMismatch.Is(kPinMismatch));
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
 #include <nlohmann/json.hpp>
 
 #include "internal/security/gate.h"
@@ -30,13 +29,25 @@ TEST(IsLoopback, TableOfHosts) {
     bool want;
   };
   const Case cases[] = {
-      {"127.0.0.1", true},        {"127.255.255.254", true}, {"127.0.1.2", true},
-      {"::1", true},              {"0:0:0:0:0:0:0:1", true}, {"localhost", true},
-      {"::ffff:127.0.0.1", true}, {"::ffff:127.9.9.9", true},
-      {"128.0.0.1", false},       {"126.255.255.255", false}, {"::2", false},
-      {"::", false},              {"::ffff:10.0.0.1", false}, {"localhost.", false},
-      {"localhost.evil.test", false}, {"127.0.0.1.evil.test", false}, {"0x7f.0.0.1", false},
-      {"", false},                {"10.0.0.1", false},
+      {"127.0.0.1", true},
+      {"127.255.255.254", true},
+      {"127.0.1.2", true},
+      {"::1", true},
+      {"0:0:0:0:0:0:0:1", true},
+      {"localhost", true},
+      {"::ffff:127.0.0.1", true},
+      {"::ffff:127.9.9.9", true},
+      {"128.0.0.1", false},
+      {"126.255.255.255", false},
+      {"::2", false},
+      {"::", false},
+      {"::ffff:10.0.0.1", false},
+      {"localhost.", false},
+      {"localhost.evil.test", false},
+      {"127.0.0.1.evil.test", false},
+      {"0x7f.0.0.1", false},
+      {"", false},
+      {"10.0.0.1", false},
   };
   for (const Case& c : cases) EXPECT_EQ(isLoopback(c.host), c.want) << c.host;
 }
@@ -56,7 +67,10 @@ TEST(EnvHosts, SplitsTrimsLowerCasesAndFallsBackToTheDefault) {
       {",", {}},
   };
   for (const Case& c : cases) {
-    if (c.value) ::setenv(kVar, c.value, 1); else ::unsetenv(kVar);
+    if (c.value)
+      ::setenv(kVar, c.value, 1);
+    else
+      ::unsetenv(kVar);
     EXPECT_EQ(envHosts(kVar, defaults), c.want) << (c.value ? c.value : "(absent)");
   }
   ::unsetenv(kVar);
@@ -169,8 +183,12 @@ TEST(NetworkPolicy, ProcessGateUsesTheDefaults) {
 
 TEST(CanonicalHeaderKey, Table) {
   const std::pair<const char*, const char*> cases[] = {
-      {"user-agent", "User-Agent"}, {"CONTENT-TYPE", "Content-Type"}, {"x-api-key", "X-Api-Key"},
-      {"a", "A"},                   {"-x", "-X"},                     {"bad header", "bad header"},
+      {"user-agent", "User-Agent"},
+      {"CONTENT-TYPE", "Content-Type"},
+      {"x-api-key", "X-Api-Key"},
+      {"a", "A"},
+      {"-x", "-X"},
+      {"bad header", "bad header"},
       {"User-Agent", "User-Agent"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(canonicalHeaderKey(in), want) << in;

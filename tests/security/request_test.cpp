@@ -4,15 +4,14 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-
 #include <nlohmann/json.hpp>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
 
 #include "internal/security/gate.h"
 #include "sandbox.h"
@@ -37,8 +36,12 @@ constexpr const char* kUpdate = "update-check";
 const Headers kUserAgent = {{"user-agent", "Ordavix"}};
 
 ServerOptions tlsServer(int minVersion = 0, int maxVersion = 0) {
-  return {.tls = true, .minVersion = minVersion, .maxVersion = maxVersion, .legacy = false,
-          .chain = Pki().chain, .key = Pki().leafKey};
+  return {.tls = true,
+          .minVersion = minVersion,
+          .maxVersion = maxVersion,
+          .legacy = false,
+          .chain = Pki().chain,
+          .key = Pki().leafKey};
 }
 
 // A gate that allows update.test and mirror.test, trusts the test root and
@@ -66,7 +69,8 @@ std::string url(const char* host, int port, const std::string& path, const char*
 }
 
 SecureResponse get(const NetworkGate& gate, const std::string& u, std::vector<std::string> pins = {},
-                   std::chrono::milliseconds timeout = 0ms, std::size_t cap = 0, const char* category = kUpdate) {
+                   std::chrono::milliseconds timeout = 0ms, std::size_t cap = 0,
+                   const char* category = kUpdate) {
   return gate.SecureGetExt(u, category, kUserAgent, timeout, cap, pins);
 }
 
@@ -76,7 +80,9 @@ std::vector<nlohmann::json> auditRecords(const HomeSandbox& home) {
   return out;
 }
 
-std::string errorText(const SecureResponse& r) { return r.error ? r.error->message() : std::string("(none)"); }
+std::string errorText(const SecureResponse& r) {
+  return r.error ? r.error->message() : std::string("(none)");
+}
 
 TestServer::Handler answer(const std::string& body) {
   return [body](const Request&) { return Reply{Http(200, body)}; };
@@ -216,14 +222,16 @@ TEST(SecureRequest, RedirectToAnAllowedHostIsFollowed) {
   HomeSandbox home;
   int port = 0;
   TestServer server(tlsServer(), [&port](const Request& req) {
-    if (req.path == "/start") return Reply{Http(302, "", "Location: " + url("mirror.test", port, "/next") + "\r\n")};
+    if (req.path == "/start")
+      return Reply{Http(302, "", "Location: " + url("mirror.test", port, "/next") + "\r\n")};
     if (req.path == "/next") return Reply{Http(301, "moved", "Location: /final\r\n")};  // relative
     return Reply{Http(200, "final from " + req.header("host"))};
   });
   port = server.port();
   NetworkGate gate = testGate({port});
-  SecureResponse r = gate.SecureGetExt(url("update.test", port, "/start"), kUpdate,
-                                       {{"User-Agent", "Ordavix"}, {"Authorization", "Bearer t"}}, 0ms, 0, {});
+  SecureResponse r =
+      gate.SecureGetExt(url("update.test", port, "/start"), kUpdate,
+                        {{"User-Agent", "Ordavix"}, {"Authorization", "Bearer t"}}, 0ms, 0, {});
   EXPECT_TRUE(r.ok()) << errorText(r);
   EXPECT_EQ(r.body, "final from mirror.test:" + std::to_string(port));
   auto requests = server.requests();
@@ -325,9 +333,15 @@ TEST(SecureRequest, DeadlineCoversTheWholeCall) {
     const char* prefix;  // of the error
   };
   const Case cases[] = {
-      {"no answer at all", [](const Request&) { return Reply{"", 0ms, true}; }, "get: "},
+      {"no answer at all",
+       [](const Request&) {
+         return Reply{"", 0ms, true};
+       },
+       "get: "},
       {"body stalls halfway",
-       [](const Request&) { return Reply{"HTTP/1.1 200 X\r\nContent-Length: 10\r\n\r\n12345", 0ms, true}; },
+       [](const Request&) {
+         return Reply{"HTTP/1.1 200 X\r\nContent-Length: 10\r\n\r\n12345", 0ms, true};
+       },
        "read response body: "},
       {"each redirect is quick, together they are not",
        [](const Request& req) {
@@ -376,7 +390,8 @@ TEST(SecureRequest, BodyCapIsCountedAsBytesArrive) {
     TestServer server(c.tls ? tlsServer() : ServerOptions{},
                       [&](const Request&) { return Reply{Http(200, body, "", c.withLength)}; });
     NetworkGate gate = testGate({server.port()});
-    std::string u = c.tls ? url("update.test", server.port(), "/big") : url("127.0.0.1", server.port(), "/big", "http");
+    std::string u =
+        c.tls ? url("update.test", server.port(), "/big") : url("127.0.0.1", server.port(), "/big", "http");
     SecureResponse r = get(gate, u);
     if (c.ok) {
       EXPECT_TRUE(r.ok()) << errorText(r);
@@ -398,7 +413,8 @@ TEST(SecureRequest, CallerCapAndStatusErrors) {
     return Reply{Http(200, "0123456789")};
   });
   NetworkGate gate = testGate({server.port()});
-  SecureResponse missing = get(gate, url("127.0.0.1", server.port(), "/missing", "http"), {}, 0ms, 0, "other");
+  SecureResponse missing =
+      get(gate, url("127.0.0.1", server.port(), "/missing", "http"), {}, 0ms, 0, "other");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error->message(), "http 404");
   EXPECT_EQ(missing.status, 404);

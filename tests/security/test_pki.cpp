@@ -37,8 +37,9 @@ void writeFile(const std::string& path, const std::string& text) {
 }
 
 std::string pinOf(const std::string& certFile) {
-  std::string out = RunShell("openssl x509 -in '" + certFile +
-                             "' -pubkey -noout | openssl pkey -pubin -outform DER | openssl dgst -sha256 -hex");
+  std::string out =
+      RunShell("openssl x509 -in '" + certFile +
+               "' -pubkey -noout | openssl pkey -pubin -outform DER | openssl dgst -sha256 -hex");
   auto eq = out.rfind("= ");
   std::string pin = eq == std::string::npos ? out : out.substr(eq + 2);
   while (!pin.empty() && (pin.back() == '\n' || pin.back() == ' ')) pin.pop_back();
@@ -63,8 +64,9 @@ TestPki makePki() {
             "subjectAltName=DNS:update.test,DNS:mirror.test,DNS:evil.test,DNS:localhost,IP:127.0.0.1\n"
             "authorityKeyIdentifier=keyid\n");
   auto selfSigned = [&](const std::string& name, const std::string& cn) {
-    RunShell("cd '" + d + "' && openssl req -x509 -new " + kNewKey + " -keyout " + name + ".key -out " + name +
-             ".pem -days 2 -subj '/CN=" + cn + "' -addext basicConstraints=critical,CA:TRUE"
+    RunShell("cd '" + d + "' && openssl req -x509 -new " + kNewKey + " -keyout " + name + ".key -out " +
+             name + ".pem -days 2 -subj '/CN=" + cn +
+             "' -addext basicConstraints=critical,CA:TRUE"
              " -addext keyUsage=critical,keyCertSign,cRLSign 2>&1");
   };
   auto issued = [&](const std::string& name, const std::string& cn, const std::string& ca,
@@ -79,7 +81,8 @@ TestPki makePki() {
   issued("leaf", "update.test", "inter", "leaf.ext");
   selfSigned("rogue-root", "Untrusted Root CA");
   issued("rogue-leaf", "update.test", "rogue-root", "leaf.ext");
-  RunShell("cd '" + d + "' && cat leaf.pem inter.pem > chain.pem && cat rogue-leaf.pem rogue-root.pem > rogue.pem"
+  RunShell("cd '" + d +
+           "' && cat leaf.pem inter.pem > chain.pem && cat rogue-leaf.pem rogue-root.pem > rogue.pem"
            " && openssl x509 -in leaf.pem -outform DER -out leaf.der"
            " && openssl x509 -in inter.pem -outform DER -out inter.der");
   p.rootCert = d + "root.pem";
@@ -109,7 +112,8 @@ std::string RunShell(const std::string& command) {
   std::size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
   int status = ::pclose(pipe);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ADD_FAILURE() << "command failed: " << command << "\n" << out;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    ADD_FAILURE() << "command failed: " << command << "\n" << out;
   return out;
 }
 

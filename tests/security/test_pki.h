@@ -11,10 +11,10 @@ namespace ordavix::security::testing {
 
 struct TestPki {
   std::string dir;
-  std::string rootCert;      // the trusted CA (give to the client as its CA file)
-  std::string chain;         // leaf + intermediate, as the server presents them
+  std::string rootCert;  // the trusted CA (give to the client as its CA file)
+  std::string chain;     // leaf + intermediate, as the server presents them
   std::string leafKey;
-  std::string rogueChain;    // leaf signed by the untrusted root, + that root
+  std::string rogueChain;  // leaf signed by the untrusted root, + that root
   std::string rogueKey;
   // SHA-256 SPKI pins computed by the openssl command (an independent oracle).
   std::string rootPin, intermediatePin, leafPin, roguePin;

@@ -19,15 +19,15 @@
 namespace ordavix::security::testing {
 
 struct Request {
-  std::string head;  // request line and headers, up to the blank line
-  std::string path;  // the request target
+  std::string head;                                        // request line and headers, up to the blank line
+  std::string path;                                        // the request target
   std::string header(const std::string& lowerName) const;  // "" when absent
 };
 
 struct Reply {
-  std::string raw;                            // bytes written back
-  std::chrono::milliseconds delay{0};         // wait before writing
-  bool stallAfter = false;                    // keep the connection open, silent, until the server stops
+  std::string raw;                     // bytes written back
+  std::chrono::milliseconds delay{0};  // wait before writing
+  bool stallAfter = false;             // keep the connection open, silent, until the server stops
 };
 
 struct ServerOptions {

@@ -15,17 +15,18 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "internal/pii/tokenizer.h"
 #include "tests/support/test_models.h"
 
 namespace ordavix::testing {
 
-inline std::string SecondaryTokenizerFixture() { return SourceDir() + "/tests/fixtures/tokenizers/secondary.json"; }
+inline std::string SecondaryTokenizerFixture() {
+  return SourceDir() + "/tests/fixtures/tokenizers/secondary.json";
+}
 
 // The generator's default tags, in label-id order.
 inline const std::vector<std::string>& SecondaryTags() {
@@ -37,7 +38,8 @@ class SecondaryModelFolder {
  public:
   // A folder of its own, or `folder` (created when missing).
   SecondaryModelFolder() : SecondaryModelFolder(std::nullopt) {}
-  explicit SecondaryModelFolder(const std::string& folder) : SecondaryModelFolder(std::optional<std::string>(folder)) {}
+  explicit SecondaryModelFolder(const std::string& folder)
+      : SecondaryModelFolder(std::optional<std::string>(folder)) {}
 
   // The probability of a tag whose token got `value`, the others their bias.
   static double probability(double value) {

@@ -71,16 +71,28 @@ inline ProbeResult RunProgram(const std::string& program, const std::vector<std:
   std::size_t written = 0;
   fcntl(in[1], F_SETFL, O_NONBLOCK);
   bool inOpen = true;
-  if (input.empty()) { close(in[1]); inOpen = false; }
+  if (input.empty()) {
+    close(in[1]);
+    inOpen = false;
+  }
   bool outOpen = true, errOpen = true;
   char buf[65536];
   while (outOpen || errOpen) {
     pollfd fds[3];
     int n = 0;
     int iOut = -1, iErr = -1, iIn = -1;
-    if (outOpen) { fds[n] = {out[0], POLLIN, 0}; iOut = n++; }
-    if (errOpen) { fds[n] = {err[0], POLLIN, 0}; iErr = n++; }
-    if (inOpen) { fds[n] = {in[1], POLLOUT, 0}; iIn = n++; }
+    if (outOpen) {
+      fds[n] = {out[0], POLLIN, 0};
+      iOut = n++;
+    }
+    if (errOpen) {
+      fds[n] = {err[0], POLLIN, 0};
+      iErr = n++;
+    }
+    if (inOpen) {
+      fds[n] = {in[1], POLLOUT, 0};
+      iIn = n++;
+    }
     if (poll(fds, static_cast<nfds_t>(n), -1) < 0) {
       if (errno == EINTR) continue;
       break;
@@ -88,12 +100,21 @@ inline ProbeResult RunProgram(const std::string& program, const std::vector<std:
     if (iIn >= 0 && (fds[iIn].revents & (POLLOUT | POLLERR | POLLHUP))) {
       ssize_t w = write(in[1], input.data() + written, input.size() - written);
       if (w > 0) written += static_cast<std::size_t>(w);
-      if (w < 0 || written == input.size()) { close(in[1]); inOpen = false; }
+      if (w < 0 || written == input.size()) {
+        close(in[1]);
+        inOpen = false;
+      }
     }
-    for (auto [idx, fd, dst, open] : {std::tuple{iOut, out[0], &r.out, &outOpen}, std::tuple{iErr, err[0], &r.err, &errOpen}}) {
+    for (auto [idx, fd, dst, open] :
+         {std::tuple{iOut, out[0], &r.out, &outOpen}, std::tuple{iErr, err[0], &r.err, &errOpen}}) {
       if (idx >= 0 && (fds[idx].revents & (POLLIN | POLLHUP | POLLERR))) {
         ssize_t got = read(fd, buf, sizeof buf);
-        if (got > 0) dst->append(buf, static_cast<std::size_t>(got)); else { close(fd); *open = false; }
+        if (got > 0)
+          dst->append(buf, static_cast<std::size_t>(got));
+        else {
+          close(fd);
+          *open = false;
+        }
       }
     }
   }

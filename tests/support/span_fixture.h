@@ -12,9 +12,8 @@
 
 #include <filesystem>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "internal/pii/tokenizer.h"
 #include "internal/pii/words.h"

@@ -21,9 +21,9 @@
 namespace ordavix::probe {
 
 struct RuleInput {
-  std::string text;                    // stdin, raw bytes
-  std::vector<pii::Entity> entities;   // --entities FILE, default none
-  std::string lang;                    // --lang L, default "unknown"
+  std::string text;                   // stdin, raw bytes
+  std::vector<pii::Entity> entities;  // --entities FILE, default none
+  std::string lang;                   // --lang L, default "unknown"
 };
 
 struct Rule {

@@ -5,13 +5,15 @@
 namespace ordavix::pii {
 
 bool isContainedMergeProtected(std::string_view label) {
-  for (std::string_view p : {"date", "email", "credential", "registration number", "pin", "address", "person"}) {
+  for (std::string_view p :
+       {"date", "email", "credential", "registration number", "pin", "address", "person"}) {
     if (label == p) return true;
   }
   return false;
 }
 
-MergeResult replaceContainedEntities(const std::vector<Entity>& entities, const std::vector<Entity>& candidates) {
+MergeResult replaceContainedEntities(const std::vector<Entity>& entities,
+                                     const std::vector<Entity>& candidates) {
   if (candidates.empty()) return {entities, {}};
   return replaceByOutermostCandidates(entities, outermostCandidates(candidates));
 }

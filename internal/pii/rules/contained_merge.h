@@ -23,7 +23,8 @@ namespace ordavix::pii {
 // The labels a candidate never replaces (exact, case-sensitive).
 bool isContainedMergeProtected(std::string_view label);
 
-MergeResult replaceContainedEntities(const std::vector<Entity>& entities, const std::vector<Entity>& candidates);
+MergeResult replaceContainedEntities(const std::vector<Entity>& entities,
+                                     const std::vector<Entity>& candidates);
 
 // The same merge for candidates that outermostCandidates has reduced already.
 MergeResult replaceByOutermostCandidates(const std::vector<Entity>& entities,

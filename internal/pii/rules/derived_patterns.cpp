@@ -39,7 +39,8 @@ std::string companyAmpersandExpr(const std::vector<std::string>& forms) {
 
 std::string courtExpr(const std::vector<std::string>& words, std::string_view connector,
                       std::string_view name) {
-  return R"((?i)\b(?:)" + joinPieces(words) + ")" + std::string(connector) + "(?-i:" + std::string(name) + ")";
+  return R"((?i)\b(?:)" + joinPieces(words) + ")" + std::string(connector) + "(?-i:" + std::string(name) +
+         ")";
 }
 
 std::string compoundPlaceExpr(const std::vector<std::string>& prefixes, std::string_view name) {

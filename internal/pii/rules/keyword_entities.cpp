@@ -46,7 +46,8 @@ Entity organisation(std::string_view text, int64_t start, int64_t end) {
 bool endsWithOrgKeyword(std::string_view lowerWord) {
   const KeywordEndings& k = keywordEndings();
   for (std::size_t length : k.lengths) {
-    if (length < lowerWord.size() && k.endings.contains(lowerWord.substr(lowerWord.size() - length))) return true;
+    if (length < lowerWord.size() && k.endings.contains(lowerWord.substr(lowerWord.size() - length)))
+      return true;
   }
   return false;
 }

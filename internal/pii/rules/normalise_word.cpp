@@ -7,10 +7,29 @@ namespace ordavix::pii {
 
 bool isNormaliseTrimChar(char32_t cp) {
   switch (cp) {
-    case U'.': case U',': case U';': case U':': case U'!': case U'?': case U'"': case U'\'':
-    case U'(': case U')': case U'[': case U']': case U'{': case U'}':
-    case U'\u2013': case U'\u2014': case U'-': case U'/': case U'\\':
-    case U'\u2018': case U'\u2019': case U'\u201C': case U'\u201D':
+    case U'.':
+    case U',':
+    case U';':
+    case U':':
+    case U'!':
+    case U'?':
+    case U'"':
+    case U'\'':
+    case U'(':
+    case U')':
+    case U'[':
+    case U']':
+    case U'{':
+    case U'}':
+    case U'\u2013':
+    case U'\u2014':
+    case U'-':
+    case U'/':
+    case U'\\':
+    case U'\u2018':
+    case U'\u2019':
+    case U'\u201C':
+    case U'\u201D':
       return true;
     default:
       return false;

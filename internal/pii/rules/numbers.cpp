@@ -17,7 +17,8 @@ constexpr std::string_view kTypographicApostrophe = "\u2019";
 constexpr int kCollisionTries = 99;
 
 bool hasGroupApostrophe(std::string_view written) {
-  return written.find('\'') != std::string_view::npos || written.find(kTypographicApostrophe) != std::string_view::npos;
+  return written.find('\'') != std::string_view::npos ||
+         written.find(kTypographicApostrophe) != std::string_view::npos;
 }
 
 // The number without its digit-group apostrophes, read as a decimal.
@@ -34,7 +35,8 @@ std::optional<double> parseNumber(std::string_view written) {
     }
   }
   double value = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);
+  auto [end, ec] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);
   if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return value;
 }

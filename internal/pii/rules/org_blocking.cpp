@@ -8,7 +8,8 @@
 
 namespace ordavix::pii {
 
-OrgBlocking::OrgBlocking(const std::vector<Entity>& entities, Inside inside, bool nonEmptyOnly) : inside_(inside) {
+OrgBlocking::OrgBlocking(const std::vector<Entity>& entities, Inside inside, bool nonEmptyOnly)
+    : inside_(inside) {
   for (const Entity& e : entities) {
     std::string label = lowerText(e.Label);
     if (label != "organization" && label != "company name") continue;

@@ -105,9 +105,18 @@ std::vector<Entity> detectGazetteerPlaces(std::string_view text, const std::vect
 }
 
 bool isNumberLikeLabel(std::string_view label) {
-  static constexpr std::string_view kLabels[] = {
-      "amount",   "date",          "time", "percentage", "duration", "number", "quantity", "identity card number",
-      "identity document number",  "national id number", "registration number", "license plate number"};
+  static constexpr std::string_view kLabels[] = {"amount",
+                                                 "date",
+                                                 "time",
+                                                 "percentage",
+                                                 "duration",
+                                                 "number",
+                                                 "quantity",
+                                                 "identity card number",
+                                                 "identity document number",
+                                                 "national id number",
+                                                 "registration number",
+                                                 "license plate number"};
   const std::string lower = lowerText(label);
   return std::find(std::begin(kLabels), std::end(kLabels), lower) != std::end(kLabels);
 }
@@ -116,7 +125,8 @@ bool isNumberLikeLabel(std::string_view label) {
 
 bool isLocationishLabel(std::string_view label) {
   const std::string lower = lowerText(label);
-  return lower == "location" || lower == "address" || lower == "city" || lower == "country" || lower == "state";
+  return lower == "location" || lower == "address" || lower == "city" || lower == "country" ||
+         lower == "state";
 }
 
 std::string precedingWord(std::string_view text, std::size_t pos) {
@@ -226,7 +236,8 @@ std::vector<Entity> DetectSwissPlates(std::string_view text, const std::vector<E
     if (!code.matched() || !number.matched()) continue;
     if (!contains(t.swissCantonCodes, text.substr(code.Start, code.End - code.Start))) continue;
     const std::string_view digitsPart = text.substr(number.Start, number.End - number.Start);
-    const auto digits = std::count_if(digitsPart.begin(), digitsPart.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const auto digits =
+        std::count_if(digitsPart.begin(), digitsPart.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digits < 3 || digits > 6) continue;
     // A canton code before a plain four-digit number (a year, a postcode) is no plate.
     if (digits == 4 && digitsPart.size() == 4) continue;

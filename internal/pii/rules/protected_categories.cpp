@@ -30,8 +30,9 @@ bool isQuoteTrimChar(char32_t cp) {
 }
 
 bool isConnector(std::string_view lower) {
-  static constexpr std::string_view kConnectors[] = {"&",  "and", "et", "und", "de",  "di",  "du",  "des", "von",
-                                                     "of", "el",  "la", "le",  "the", "der", "die", "das"};
+  static constexpr std::string_view kConnectors[] = {"&",  "and", "et",  "und", "de", "di",
+                                                     "du", "des", "von", "of",  "el", "la",
+                                                     "le", "the", "der", "die", "das"};
   for (std::string_view c : kConnectors) {
     if (lower == c) return true;
   }

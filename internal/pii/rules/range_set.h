@@ -82,7 +82,8 @@ class RangeSet {
     std::inplace_merge(sorted_.begin(), sorted_.begin() + middle, sorted_.end(), byStart);
     prefixMaxEnd_.resize(sorted_.size());
     int64_t maxEnd = INT64_MIN;
-    for (std::size_t i = 0; i < sorted_.size(); ++i) prefixMaxEnd_[i] = maxEnd = std::max(maxEnd, sorted_[i].End);
+    for (std::size_t i = 0; i < sorted_.size(); ++i)
+      prefixMaxEnd_[i] = maxEnd = std::max(maxEnd, sorted_[i].End);
   }
 
   std::vector<Range> sorted_;

@@ -67,7 +67,8 @@ SpanIndex::SpanIndex(const std::vector<Entity>& entities) : entities_(entities),
 }
 
 std::size_t SpanIndex::firstEndingAfter(int64_t at) const {
-  return static_cast<std::size_t>(std::upper_bound(maxEndUpTo_.begin(), maxEndUpTo_.end(), at) - maxEndUpTo_.begin());
+  return static_cast<std::size_t>(std::upper_bound(maxEndUpTo_.begin(), maxEndUpTo_.end(), at) -
+                                  maxEndUpTo_.begin());
 }
 
 std::vector<std::size_t> SpanIndex::startingInside(int64_t start, int64_t end) const {

@@ -24,7 +24,9 @@
 
 namespace ordavix::pii {
 
-inline bool overlaps(const Entity& a, const Entity& b) { return spansOverlap(a.Start, a.End, b.Start, b.End); }
+inline bool overlaps(const Entity& a, const Entity& b) {
+  return spansOverlap(a.Start, a.End, b.Start, b.End);
+}
 // Whether outer covers inner: outer.Start <= inner.Start and inner.End <= outer.End.
 inline bool covers(const Entity& outer, const Entity& inner) {
   return outer.Start <= inner.Start && inner.End <= outer.End;
@@ -62,7 +64,8 @@ class SpanIndex {
   // Calls fn(i) for every entity i that overlaps [start, end), in order of start.
   template <typename Fn>
   void forEachOverlapping(int64_t start, int64_t end, Fn&& fn) const {
-    for (std::size_t k = firstEndingAfter(start); k < order_.size() && entities_[order_[k]].Start < end; ++k) {
+    for (std::size_t k = firstEndingAfter(start); k < order_.size() && entities_[order_[k]].Start < end;
+         ++k) {
       const Entity& e = entities_[order_[k]];
       if (spansOverlap(e.Start, e.End, start, end)) fn(order_[k]);
     }
@@ -81,8 +84,8 @@ class SpanIndex {
   std::size_t firstEndingAfter(int64_t at) const;
 
   const std::vector<Entity>& entities_;
-  std::vector<std::size_t> order_;     // positions sorted by Start (stable)
-  std::vector<int64_t> maxEndUpTo_;    // the largest End among order_[0..k]
+  std::vector<std::size_t> order_;   // positions sorted by Start (stable)
+  std::vector<int64_t> maxEndUpTo_;  // the largest End among order_[0..k]
 };
 
 // Pairwise non-overlapping spans (each added span overlaps none before it).

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "internal/base/unicode.h"
-#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/word_lookup.h"
 #include "internal/pii/rules/word_tests.h"
 
@@ -34,7 +34,9 @@ bool anyChar(std::string_view t, Pred pred) {
   return false;
 }
 
-bool hasLetter(std::string_view t) { return anyChar(t, [](char32_t c) { return isLetterChar(c); }); }
+bool hasLetter(std::string_view t) {
+  return anyChar(t, [](char32_t c) { return isLetterChar(c); });
+}
 
 }  // namespace
 
@@ -43,7 +45,8 @@ bool validateIBAN(std::string_view t) {
   for (char c : t)
     if (c != ' ' && c != '-') s.push_back(c);
   if (s.size() < 15 || s.size() > 34) return false;
-  if (!isAsciiLetter(s[0]) || !isAsciiLetter(s[1]) || !isAsciiDigit(s[2]) || !isAsciiDigit(s[3])) return false;
+  if (!isAsciiLetter(s[0]) || !isAsciiLetter(s[1]) || !isAsciiDigit(s[2]) || !isAsciiDigit(s[3]))
+    return false;
   for (char c : s)
     if (!isAsciiLetter(c) && !isAsciiDigit(c)) return false;
   // The first four characters go to the end; letters count A = 10 .. Z = 35.

@@ -51,7 +51,8 @@ MergeResult DetectEmails(std::string_view text, const std::vector<Entity>& entit
   std::vector<Entity> candidates;
   for (const Match& m : ruleTables().emailPattern.FindAll(text)) {
     Span address = m.group(1);
-    if (address.matched()) candidates.push_back(spanEntity(text, address.Start, address.End, "email", kScore));
+    if (address.matched())
+      candidates.push_back(spanEntity(text, address.Start, address.End, "email", kScore));
   }
   return candidatesWin(entities, std::move(candidates));
 }

@@ -1,15 +1,14 @@
 #include "internal/pii/rules/word_tests.h"
 
 #include "internal/base/unicode.h"
-#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/rule_tables.h"
+#include "internal/pii/rules/text_scan.h"
 #include "internal/pii/rules/word_lookup.h"
 
 namespace ordavix::pii {
 
 namespace {
-
 
 bool inAny(std::string_view w, std::initializer_list<const WordList*> lists) {
   for (const WordList* l : lists)
@@ -228,7 +227,8 @@ bool allWordsAreNoise(std::string_view phrase) {
   for (std::string_view word : words) {
     std::string w = normaliseWord(word);
     if (w.empty()) continue;
-    if (inAny(w, {&t.stopWords, &t.articleWords, &t.pronounWords, &t.genericNouns, &t.titleWords, &t.roleNouns}))
+    if (inAny(w,
+              {&t.stopWords, &t.articleWords, &t.pronounWords, &t.genericNouns, &t.titleWords, &t.roleNouns}))
       continue;
     std::string s = stripElidedArticle(w);
     if (s != w && inAny(s, {&t.stopWords, &t.genericNouns})) continue;
@@ -268,8 +268,21 @@ std::string foldKey(std::string_view s) {
 
 bool isHeadingTrimChar(char c) {
   switch (c) {
-    case '.': case ',': case ';': case ':': case '!': case '?': case '(': case ')': case '[': case ']':
-    case '{': case '}': case '"': case '\'': case '`':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '!':
+    case '?':
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '"':
+    case '\'':
+    case '`':
       return true;
     default:
       return false;

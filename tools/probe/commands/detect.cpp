@@ -46,29 +46,31 @@ void attachSecondary(pii::Detector& d, const std::string& dir) {
 }
 
 Command detect{"detect", "detect --model DIR [--labels a,b] [--round] [--progress] < text", [](Args& a) {
-  std::string dir = a.require("model");
-  std::optional<std::string> labels = a.value("labels");
-  bool round = a.flag("round");
-  bool progress = a.flag("progress");
-  a.done();
-  std::string text = readStdin();
-  auto d = pii::NewDetector("", "", "");
-  d->LoadModel(dir);
-  attachSecondary(*d, dir);
-  if (labels) d->SetLabels(splitLabels(*labels));
-  d->SkipNumbers = !round;
-  pii::ProgressFn onProgress;
-  pii::PartialFn onPartial;
-  if (progress) {
-    onProgress = [](int done, int total) { event({{"event", "progress"}, {"done", done}, {"total", total}}); };
-    onPartial = [](const std::vector<pii::Entity>& soFar) {
-      event({{"event", "partial"}, {"entities", pii::EntitiesToJson(soFar)}});
-    };
-  }
-  auto found = d->DetectWithEntityProgress(text, onProgress, onPartial);
-  d->Close();
-  printJson(pii::EntitiesToJson(found));
-}};
+                 std::string dir = a.require("model");
+                 std::optional<std::string> labels = a.value("labels");
+                 bool round = a.flag("round");
+                 bool progress = a.flag("progress");
+                 a.done();
+                 std::string text = readStdin();
+                 auto d = pii::NewDetector("", "", "");
+                 d->LoadModel(dir);
+                 attachSecondary(*d, dir);
+                 if (labels) d->SetLabels(splitLabels(*labels));
+                 d->SkipNumbers = !round;
+                 pii::ProgressFn onProgress;
+                 pii::PartialFn onPartial;
+                 if (progress) {
+                   onProgress = [](int done, int total) {
+                     event({{"event", "progress"}, {"done", done}, {"total", total}});
+                   };
+                   onPartial = [](const std::vector<pii::Entity>& soFar) {
+                     event({{"event", "partial"}, {"entities", pii::EntitiesToJson(soFar)}});
+                   };
+                 }
+                 auto found = d->DetectWithEntityProgress(text, onProgress, onPartial);
+                 d->Close();
+                 printJson(pii::EntitiesToJson(found));
+               }};
 
 }  // namespace
 }  // namespace ordavix::probe

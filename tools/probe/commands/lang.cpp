@@ -6,9 +6,9 @@ namespace ordavix::probe {
 namespace {
 
 Command lang{"lang", "lang < text", [](Args& a) {
-  a.done();
-  printJson(pii::DetectLanguage(readStdin()));
-}};
+               a.done();
+               printJson(pii::DetectLanguage(readStdin()));
+             }};
 
 }  // namespace
 }  // namespace ordavix::probe

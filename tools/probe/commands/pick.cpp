@@ -7,15 +7,15 @@ namespace ordavix::probe {
 namespace {
 
 Command pick{"pick", "pick < [Entity]", [](Args& a) {
-  a.done();
-  nlohmann::json in;
-  try {
-    in = nlohmann::json::parse(readStdin());
-  } catch (const nlohmann::json::exception& e) {
-    throw Error(std::string("pick: parse entities: ") + e.what());
-  }
-  printJson(pii::EntitiesToJson(pii::PickNonOverlapping(pii::EntitiesFromJson(in))));
-}};
+               a.done();
+               nlohmann::json in;
+               try {
+                 in = nlohmann::json::parse(readStdin());
+               } catch (const nlohmann::json::exception& e) {
+                 throw Error(std::string("pick: parse entities: ") + e.what());
+               }
+               printJson(pii::EntitiesToJson(pii::PickNonOverlapping(pii::EntitiesFromJson(in))));
+             }};
 
 }  // namespace
 }  // namespace ordavix::probe

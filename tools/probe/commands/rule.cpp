@@ -18,16 +18,16 @@ const std::map<std::string, Rule::Run>& rules() { return registry(); }
 namespace {
 
 Command rule{"rule", "rule NAME [--lang L] [--entities FILE] < text", [](Args& a) {
-  RuleInput in;
-  in.lang = a.value("lang").value_or("unknown");
-  if (auto f = a.value("entities")) in.entities = readEntitiesFile(*f);
-  std::string name = a.positional("rule name");
-  a.done();
-  auto it = rules().find(name);
-  if (it == rules().end()) throw UsageError("unknown rule " + name);
-  in.text = readStdin();
-  printJson(pii::EntitiesToJson(it->second(in)));
-}};
+               RuleInput in;
+               in.lang = a.value("lang").value_or("unknown");
+               if (auto f = a.value("entities")) in.entities = readEntitiesFile(*f);
+               std::string name = a.positional("rule name");
+               a.done();
+               auto it = rules().find(name);
+               if (it == rules().end()) throw UsageError("unknown rule " + name);
+               in.text = readStdin();
+               printJson(pii::EntitiesToJson(it->second(in)));
+             }};
 
 }  // namespace
 }  // namespace ordavix::probe

@@ -8,17 +8,17 @@ namespace ordavix::probe {
 namespace {
 
 Command rules{"rules", "rules [--lang L] [--round] [--entities FILE] < text", [](Args& a) {
-  std::optional<std::string> lang = a.value("lang");
-  bool round = a.flag("round");
-  std::optional<std::string> file = a.value("entities");
-  a.done();
-  std::string text = readStdin();
-  std::vector<pii::Entity> model = file ? readEntitiesFile(*file) : std::vector<pii::Entity>{};
-  pii::PostProcessRun run;
-  run.Lang = lang ? *lang : pii::DetectLanguage(text);
-  run.SkipNumbers = !round;
-  printJson(pii::EntitiesToJson(pii::postProcessEntities(text, {model}, {0}, false, run)));
-}};
+                std::optional<std::string> lang = a.value("lang");
+                bool round = a.flag("round");
+                std::optional<std::string> file = a.value("entities");
+                a.done();
+                std::string text = readStdin();
+                std::vector<pii::Entity> model = file ? readEntitiesFile(*file) : std::vector<pii::Entity>{};
+                pii::PostProcessRun run;
+                run.Lang = lang ? *lang : pii::DetectLanguage(text);
+                run.SkipNumbers = !round;
+                printJson(pii::EntitiesToJson(pii::postProcessEntities(text, {model}, {0}, false, run)));
+              }};
 
 }  // namespace
 }  // namespace ordavix::probe

@@ -35,12 +35,12 @@ ordered_json tableJson(const pii::TableRow& row, const RuleTables& t) {
 }
 
 Command table{"table", "table NAME", [](Args& a) {
-  std::string name = a.positional("NAME");
-  a.done();
-  const pii::TableRow* row = pii::findTable(name);
-  if (!row || row->isPattern()) throw UsageError("unknown table: " + name);
-  printJson(tableJson(*row, pii::ruleTables()));
-}};
+                std::string name = a.positional("NAME");
+                a.done();
+                const pii::TableRow* row = pii::findTable(name);
+                if (!row || row->isPattern()) throw UsageError("unknown table: " + name);
+                printJson(tableJson(*row, pii::ruleTables()));
+              }};
 
 ordered_json spanJson(const pii::Span& s) {
   if (!s.matched()) return nullptr;
@@ -48,18 +48,18 @@ ordered_json spanJson(const pii::Span& s) {
 }
 
 Command pattern{"pattern", "pattern NAME < text", [](Args& a) {
-  std::string name = a.positional("NAME");
-  a.done();
-  const pii::Pattern* p = pii::ruleTables().pattern(name);
-  if (!p) throw UsageError("unknown pattern: " + name);
-  auto out = ordered_json::array();
-  for (const pii::Match& m : p->FindAll(readStdin())) {
-    auto groups = ordered_json::array();
-    for (const pii::Span& g : m.Groups) groups.push_back(spanJson(g));
-    out.push_back({{"start", m.Start}, {"end", m.End}, {"groups", groups}});
-  }
-  printJson(out);
-}};
+                  std::string name = a.positional("NAME");
+                  a.done();
+                  const pii::Pattern* p = pii::ruleTables().pattern(name);
+                  if (!p) throw UsageError("unknown pattern: " + name);
+                  auto out = ordered_json::array();
+                  for (const pii::Match& m : p->FindAll(readStdin())) {
+                    auto groups = ordered_json::array();
+                    for (const pii::Span& g : m.Groups) groups.push_back(spanJson(g));
+                    out.push_back({{"start", m.Start}, {"end", m.End}, {"groups", groups}});
+                  }
+                  printJson(out);
+                }};
 
 }  // namespace
 }  // namespace ordavix::probe

@@ -8,13 +8,13 @@ namespace ordavix::probe {
 namespace {
 
 Command split{"split", "split < text", [](Args& a) {
-  a.done();
-  auto out = nlohmann::ordered_json::array();
-  for (const auto& w : pii::SplitWords(readStdin())) {
-    out.push_back({{"text", w.Text}, {"start", w.StartByte}, {"end", w.EndByte}});
-  }
-  printJson(out);
-}};
+                a.done();
+                auto out = nlohmann::ordered_json::array();
+                for (const auto& w : pii::SplitWords(readStdin())) {
+                  out.push_back({{"text", w.Text}, {"start", w.StartByte}, {"end", w.EndByte}});
+                }
+                printJson(out);
+              }};
 
 Command chunk{"chunk", "chunk [--max N] [--overlap N] < text", [](Args& a) {
                 long max = a.integer("max", pii::kWindowWords);

@@ -1,5 +1,6 @@
 // The false-positive filter and its entity-level steps, runnable as rules.
 #include "internal/pii/rules/filter.h"
+
 #include "internal/pii/rules/filter_rules.h"
 #include "internal/pii/rules/person_extension.h"
 #include "internal/pii/rules/validate.h"
@@ -25,32 +26,38 @@ std::vector<pii::Entity> keepIf(const RuleInput& in, Test test) {
   return out;
 }
 
-Rule filter{"FilterFalsePositivesWithLang",
-            [](const RuleInput& in) { return pii::FilterFalsePositivesWithLang(in.entities, in.text, in.lang); }};
+Rule filter{"FilterFalsePositivesWithLang", [](const RuleInput& in) {
+              return pii::FilterFalsePositivesWithLang(in.entities, in.text, in.lang);
+            }};
 Rule validate{"validateEntity", [](const RuleInput& in) { return keepIf(in, pii::validateEntity); }};
 Rule phrase{"trimAtPhraseBoundary", [](const RuleInput& in) {
-  return each(in, [&](const pii::Entity& e) { return pii::trimAtPhraseBoundary(in.lang, e); });
-}};
+              return each(in, [&](const pii::Entity& e) { return pii::trimAtPhraseBoundary(in.lang, e); });
+            }};
 Rule punct{"trimAtPunctBoundary", [](const RuleInput& in) { return each(in, pii::trimAtPunctBoundary); }};
 Rule role{"stripLeadingRoleNoun", [](const RuleInput& in) { return each(in, pii::stripLeadingRoleNoun); }};
 Rule title{"extendPersonWithTitle", [](const RuleInput& in) {
-  return each(in, [&](const pii::Entity& e) { return pii::extendPersonWithTitle(in.text, e); });
-}};
+             return each(in, [&](const pii::Entity& e) { return pii::extendPersonWithTitle(in.text, e); });
+           }};
 Rule hyphen{"extendPersonWithHyphen", [](const RuleInput& in) {
-  return each(in, [&](const pii::Entity& e) { return pii::extendPersonWithHyphen(in.text, e); });
-}};
+              return each(in, [&](const pii::Entity& e) { return pii::extendPersonWithHyphen(in.text, e); });
+            }};
 Rule surname{"extendPersonWithSurname", [](const RuleInput& in) {
-  return each(in, [&](const pii::Entity& e) { return pii::extendPersonWithSurname(in.text, e); });
-}};
+               return each(in,
+                           [&](const pii::Entity& e) { return pii::extendPersonWithSurname(in.text, e); });
+             }};
 Rule citation{"isLegalCitationNumber", [](const RuleInput& in) {
-  return keepIf(in, [&](const pii::Entity& e) { return pii::isLegalCitationNumber(in.text, e); });
-}};
-Rule citationPrefix{"isStandaloneCitationPrefix", [](const RuleInput& in) {
-  return keepIf(in, [&](const pii::Entity& e) { return pii::isStandaloneCitationPrefix(in.text, e); });
-}};
+                return keepIf(in,
+                              [&](const pii::Entity& e) { return pii::isLegalCitationNumber(in.text, e); });
+              }};
+Rule citationPrefix{
+    "isStandaloneCitationPrefix", [](const RuleInput& in) {
+      return keepIf(in, [&](const pii::Entity& e) { return pii::isStandaloneCitationPrefix(in.text, e); });
+    }};
 Rule amountOverlap{"isAmountOverlappingOtherEntity", [](const RuleInput& in) {
-  return keepIf(in, [&](const pii::Entity& e) { return pii::isAmountOverlappingOtherEntity(in.entities, e); });
-}};
+                     return keepIf(in, [&](const pii::Entity& e) {
+                       return pii::isAmountOverlappingOtherEntity(in.entities, e);
+                     });
+                   }};
 
 }  // namespace
 }  // namespace ordavix::probe

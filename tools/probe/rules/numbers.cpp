@@ -1,5 +1,6 @@
 // The number rule, runnable as a rule (the new "amount" entities).
 #include "internal/pii/rules/numbers.h"
+
 #include "tools/probe/rule_registry.h"
 
 namespace ordavix::probe {

@@ -6,7 +6,8 @@ namespace ordavix::probe {
 namespace {
 
 Rule pick{"PickNonOverlapping", [](const RuleInput& in) { return pii::PickNonOverlapping(in.entities); }};
-Rule sortByStart{"sortEntitiesByStart", [](const RuleInput& in) { return pii::sortEntitiesByStart(in.entities); }};
+Rule sortByStart{"sortEntitiesByStart",
+                 [](const RuleInput& in) { return pii::sortEntitiesByStart(in.entities); }};
 
 }  // namespace
 }  // namespace ordavix::probe
