@@ -30,10 +30,6 @@ nlohmann::ordered_json EntitiesToJson(const std::vector<Entity>& entities) {
   return nlohmann::ordered_json(std::move(items));
 }
 
-std::string EntitiesToJsonText(const std::vector<Entity>& entities) {
-  return EntitiesToJson(entities).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 namespace {
 template <typename T>
 void readField(const nlohmann::json& j, const char* key, T& out) {

@@ -35,8 +35,6 @@ nlohmann::ordered_json EntitiesToJson(const std::vector<Entity>& entities);
 // value of the wrong type.
 Entity EntityFromJson(const nlohmann::json& j);
 std::vector<Entity> EntitiesFromJson(const nlohmann::json& j);
-// Compact JSON text of a list (invalid UTF-8 replaced, never throws on text).
-std::string EntitiesToJsonText(const std::vector<Entity>& entities);
 
 // A stable sort by Start; the input is not changed.
 std::vector<Entity> sortEntitiesByStart(std::vector<Entity> entities);

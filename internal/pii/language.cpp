@@ -55,7 +55,7 @@ const LangDetector& getLangDetector() {
   return detector;
 }
 
-std::string_view languageSample(std::string_view text) {
+std::string_view detail::languageSample(std::string_view text) {
   if (text.size() <= kMaxBytes) return text;
   std::size_t cut = kMaxBytes;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
@@ -64,7 +64,7 @@ std::string_view languageSample(std::string_view text) {
 
 std::string DetectLanguage(std::string_view text) {
   if (text.size() < kMinBytes) return "unknown";
-  return getLangDetector().Detect(languageSample(text));
+  return getLangDetector().Detect(detail::languageSample(text));
 }
 
 }  // namespace ordavix::pii

@@ -29,8 +29,13 @@ const LangDetector& getLangDetector();
 
 std::string DetectLanguage(std::string_view text);
 
+// Exposed for tests.
+namespace detail {
+
 // The part of a text that DetectLanguage examines: at most the first 2000
 // bytes, the cut moved back to the start of a character.
 std::string_view languageSample(std::string_view text);
+
+}  // namespace detail
 
 }  // namespace ordavix::pii

@@ -82,6 +82,5 @@ using OrtSessionHandle = OrtHandle<OrtSession, &OrtApi::ReleaseSession>;
 using OrtSessionOptionsHandle = OrtHandle<OrtSessionOptions, &OrtApi::ReleaseSessionOptions>;
 using OrtValueHandle = OrtHandle<OrtValue, &OrtApi::ReleaseValue>;
 using OrtMemoryInfoHandle = OrtHandle<OrtMemoryInfo, &OrtApi::ReleaseMemoryInfo>;
-using OrtStatusHandle = OrtHandle<OrtStatus, &OrtApi::ReleaseStatus>;
 
 }  // namespace ordavix::pii

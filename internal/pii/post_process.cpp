@@ -168,8 +168,7 @@ Entities runOrder(Pass pass, Form form, unsigned skip = 0) {
   return std::move(pass.list);
 }
 
-}  // namespace
-
+// Labels that a keyword organisation never replaces.
 bool isProtectedKeywordLabel(std::string_view label) {
   std::string lower = unicode::LowerSimple(label);
   for (std::string_view p : {"person", "date", "email", "credential", "registration number", "address"}) {
@@ -177,6 +176,8 @@ bool isProtectedKeywordLabel(std::string_view label) {
   }
   return false;
 }
+
+}  // namespace
 
 std::vector<Entity> mergeKeywordResults(const std::vector<Entity>& entities,
                                         const std::vector<Entity>& keyword) {

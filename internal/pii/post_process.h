@@ -45,8 +45,6 @@ double labelThreshold(const std::string& label);
 // Keeps, in order, each entity whose Score is at least its label's floor.
 std::vector<Entity> applyLabelThresholds(const std::vector<Entity>& entities);
 
-// Labels that a keyword organisation never replaces.
-bool isProtectedKeywordLabel(std::string_view label);
 // Adds each keyword entity unless an overlapping entity has a protected
 // label or is at least as long; an added one replaces all it overlaps and
 // goes at the end (the caller sorts).

@@ -96,7 +96,7 @@ MergeResult naiveMerge(const std::vector<Entity>& E, const std::vector<Entity>& 
   for (const Entity& e : E) {
     bool gives = false;
     for (const Entity& c : reduced) {
-      if (!isContainedMergeProtected(e.Label) && overlaps(e, c) && c.End - c.Start >= e.End - e.Start)
+      if (!detail::isContainedMergeProtected(e.Label) && overlaps(e, c) && c.End - c.Start >= e.End - e.Start)
         gives = true;
     }
     if (!gives) r.Merged.push_back(e);

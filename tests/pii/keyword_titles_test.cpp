@@ -73,8 +73,8 @@ TEST(PhraseHasKeyword, KeywordsAndProperEndings) {
   EXPECT_TRUE(phraseHasKeyword("Raiffeisenbank Bern"));
   EXPECT_TRUE(phraseHasKeyword("Die BANK"));
   EXPECT_FALSE(phraseHasKeyword("Hans Muster"));
-  EXPECT_FALSE(endsWithOrgKeyword("bank"));  // an ending must be shorter than the word
-  EXPECT_TRUE(endsWithOrgKeyword("kantonalbank"));
+  EXPECT_FALSE(detail::endsWithOrgKeyword("bank"));  // an ending must be shorter than the word
+  EXPECT_TRUE(detail::endsWithOrgKeyword("kantonalbank"));
 }
 
 TEST(AllNonKeywordWordsAreNoise, CountsWordsThatCarryWeight) {

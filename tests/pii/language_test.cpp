@@ -35,11 +35,11 @@ TEST(DetectLanguage, ShortTextIsUnknownAndLengthCountsBytes) {
 
 TEST(DetectLanguage, SampleIsCutBackToACharacterStart) {
   std::string base(1999, 'a');
-  EXPECT_EQ(languageSample(base + "\xc3\xa9" + "zz").size(), 1999u);  // é spans 1999..2000
-  EXPECT_EQ(languageSample(std::string(1998, 'a') + "\xe2\x82\xac" + "z").size(),
+  EXPECT_EQ(detail::languageSample(base + "\xc3\xa9" + "zz").size(), 1999u);  // é spans 1999..2000
+  EXPECT_EQ(detail::languageSample(std::string(1998, 'a') + "\xe2\x82\xac" + "z").size(),
             1998u);  // € spans 1998..2000
-  EXPECT_EQ(languageSample(std::string(2000, 'a') + "\xc3\xa9").size(), 2000u);
-  EXPECT_EQ(languageSample("short").size(), 5u);
+  EXPECT_EQ(detail::languageSample(std::string(2000, 'a') + "\xc3\xa9").size(), 2000u);
+  EXPECT_EQ(detail::languageSample("short").size(), 5u);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(RepeatedTail, SplitsOnlyAFinalCountedGroupAtTheTop) {
       {"(?:a|b)(?:,z|;){0,3}", "(?:a|b)", "(?:,z|;)", 3},
   };
   for (const Case& c : cases) {
-    std::optional<TailSplit> s = splitRepeatedTail(c.expr);
+    std::optional<detail::TailSplit> s = detail::splitRepeatedTail(c.expr);
     if (c.head == nullptr) {
       EXPECT_FALSE(s.has_value()) << c.expr;
       continue;

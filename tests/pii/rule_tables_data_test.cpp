@@ -163,7 +163,7 @@ TEST(RuleTableData, EveryFileHasItsCountBytesAndEnds) {
     for (const auto& l : lines) bytes += l.size() + 1;
     EXPECT_EQ(bytes, c.bytes);
   }
-  std::vector<std::string> names = tableNames();
+  std::vector<std::string> names = detail::tableNames();
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
 }
 

@@ -99,8 +99,8 @@ TEST(RuleTables, OrgKeywordSuffixesLeaveOutShortKeywordsLongestFirst) {
 }
 
 TEST(RuleTables, DerivedPatternsJoinTheirPiecesInOrder) {
-  EXPECT_EQ(joinPieces({"a", "b\\.", "c"}), "a|b\\.|c");
-  EXPECT_EQ(escapeLiteral(R"(a.b+c*d?e(f)g|h[i]j{k}l^m$n\o-p)"),
+  EXPECT_EQ(detail::joinPieces({"a", "b\\.", "c"}), "a|b\\.|c");
+  EXPECT_EQ(detail::escapeLiteral(R"(a.b+c*d?e(f)g|h[i]j{k}l^m$n\o-p)"),
             R"(a\.b\+c\*d\?e\(f\)g\|h\[i\]j\{k\}l\^m\$n\\o-p)");
   EXPECT_EQ(acronymExpr({"AB", "A.B.C", "ABC"}), R"(\b(?:A\.B\.C|ABC|AB)\b)");
   EXPECT_EQ(companySuffixExpr({"AG", "SA"}), R"(\b(?:AG|SA)(?:\.|$|[\s,;:)\]/]))");

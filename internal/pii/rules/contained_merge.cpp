@@ -4,7 +4,7 @@
 
 namespace ordavix::pii {
 
-bool isContainedMergeProtected(std::string_view label) {
+bool detail::isContainedMergeProtected(std::string_view label) {
   for (std::string_view p :
        {"date", "email", "credential", "registration number", "pin", "address", "person"}) {
     if (label == p) return true;
@@ -29,7 +29,7 @@ MergeResult replaceByOutermostCandidates(const std::vector<Entity>& entities,
     const int64_t length = c.End - c.Start;
     index.forEachOverlapping(c.Start, c.End, [&](std::size_t i) {
       const Entity& e = entities[i];
-      if (!isContainedMergeProtected(e.Label) && length >= e.End - e.Start) givesWay[i] = true;
+      if (!detail::isContainedMergeProtected(e.Label) && length >= e.End - e.Start) givesWay[i] = true;
     });
   }
 

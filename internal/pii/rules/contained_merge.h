@@ -20,9 +20,6 @@
 
 namespace ordavix::pii {
 
-// The labels a candidate never replaces (exact, case-sensitive).
-bool isContainedMergeProtected(std::string_view label);
-
 MergeResult replaceContainedEntities(const std::vector<Entity>& entities,
                                      const std::vector<Entity>& candidates);
 
@@ -30,4 +27,11 @@ MergeResult replaceContainedEntities(const std::vector<Entity>& entities,
 MergeResult replaceByOutermostCandidates(const std::vector<Entity>& entities,
                                          const std::vector<Entity>& outer);
 
+// Exposed for tests.
+namespace detail {
+
+// The labels a candidate never replaces (exact, case-sensitive).
+bool isContainedMergeProtected(std::string_view label);
+
+}  // namespace detail
 }  // namespace ordavix::pii

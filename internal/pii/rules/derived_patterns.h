@@ -16,11 +16,6 @@
 
 namespace ordavix::pii {
 
-// The pieces joined with "|".
-std::string joinPieces(const std::vector<std::string>& pieces);
-// key with a backslash before each of \ . + * ? ( ) | [ ] { } ^ $.
-std::string escapeLiteral(std::string_view key);
-
 // \b(?:SUFFIXES)(?:\.|$|[\s,;:)\]/])
 std::string companySuffixExpr(const std::vector<std::string>& suffixes);
 // (?:^|\s)(?:FORMS)(?:\.|$|[\s,;:)\]/])
@@ -37,4 +32,13 @@ std::string acronymExpr(std::vector<std::string> keys);
 // state alternation (the states joined with "|").
 std::string usCourtExpr(const std::vector<std::string>& pieces, const std::vector<std::string>& states);
 
+// Exposed for tests.
+namespace detail {
+
+// The pieces joined with "|".
+std::string joinPieces(const std::vector<std::string>& pieces);
+// key with a backslash before each of \ . + * ? ( ) | [ ] { } ^ $.
+std::string escapeLiteral(std::string_view key);
+
+}  // namespace detail
 }  // namespace ordavix::pii

@@ -43,7 +43,7 @@ Entity organisation(std::string_view text, int64_t start, int64_t end) {
 
 }  // namespace
 
-bool endsWithOrgKeyword(std::string_view lowerWord) {
+bool detail::endsWithOrgKeyword(std::string_view lowerWord) {
   const KeywordEndings& k = keywordEndings();
   for (std::size_t length : k.lengths) {
     if (length < lowerWord.size() && k.endings.contains(lowerWord.substr(lowerWord.size() - length)))
@@ -73,7 +73,7 @@ bool phraseHasKeyword(std::string_view phrase) {
   const WordList& keywords = ruleTables().orgKeywords;
   for (std::string_view word : fieldWords(phrase)) {
     std::string lower = lowerText(word);
-    if (inList(keywords, lower) || endsWithOrgKeyword(lower)) return true;
+    if (inList(keywords, lower) || detail::endsWithOrgKeyword(lower)) return true;
   }
   return false;
 }
@@ -129,7 +129,7 @@ MergeResult DetectKeywordEntities(std::string_view text, const std::vector<Entit
 
   for (const Span m : t.keywordWordPattern.FindAllSpans(text)) {
     std::string lower = lowerText(text.substr(m.Start, m.End - m.Start));
-    if (!endsWithOrgKeyword(lower) || inList(t.genericNouns, lower) || inList(t.stopWords, lower)) {
+    if (!detail::endsWithOrgKeyword(lower) || inList(t.genericNouns, lower) || inList(t.stopWords, lower)) {
       continue;
     }
     candidates.push_back(organisation(text, m.Start, m.End));

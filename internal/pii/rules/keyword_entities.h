@@ -42,8 +42,12 @@ bool phraseHasKeyword(std::string_view phrase);
 // Fewer than two words carry weight: "Die Bank" (an article and a keyword).
 bool allNonKeywordWordsAreNoise(std::string_view phrase);
 
+// Exposed for tests.
+namespace detail {
+
 // Whether the lower-cased word ends with an organisation keyword of more
 // than 3 bytes that is strictly shorter than the word.
 bool endsWithOrgKeyword(std::string_view lowerWord);
 
+}  // namespace detail
 }  // namespace ordavix::pii

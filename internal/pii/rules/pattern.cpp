@@ -60,7 +60,7 @@ std::unique_ptr<RE2> compile(const std::string& name, std::string_view expr) {
 
 }  // namespace
 
-std::optional<TailSplit> splitRepeatedTail(std::string_view expr) {
+std::optional<detail::TailSplit> detail::splitRepeatedTail(std::string_view expr) {
   std::size_t i = 0;
   std::string flags;  // a leading "(?i)" and the like apply to the tail as well
   if (expr.starts_with("(?")) {
@@ -113,7 +113,7 @@ std::optional<TailSplit> splitRepeatedTail(std::string_view expr) {
   int m = 0, n = 0;
   if (!parseCount(expr.substr(groupEnd + 1), m, n) || n == m) return std::nullopt;
   const std::string group(expr.substr(groupStart, groupEnd + 1 - groupStart));
-  TailSplit out;
+  detail::TailSplit out;
   out.head = std::string(expr.substr(0, groupStart));
   for (int k = 0; k < m; ++k) out.head += group;
   out.tail = flags + group;
@@ -166,7 +166,7 @@ std::shared_ptr<const RE2> sharedTail(const std::string& name, const std::string
 
 Pattern::Pattern(std::string name, std::string_view expr, RepeatedTail)
     : name_(std::move(name)), expr_(expr) {
-  std::optional<TailSplit> parts = splitRepeatedTail(expr_);
+  std::optional<detail::TailSplit> parts = detail::splitRepeatedTail(expr_);
   if (!parts) {
     re_ = compile(name_, expr_);
     return;

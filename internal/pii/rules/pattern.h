@@ -50,18 +50,6 @@ struct Match {
   Span group(std::size_t i) const;
 };
 
-// An expression HEAD(?:BODY){m,n} with nothing after the group, taken apart
-// as HEAD followed by m copies of the group, and the group on its own (with
-// the expression's leading flags) that may follow n - m more times.
-struct TailSplit {
-  std::string head;
-  std::string tail;
-  int repeats = 0;
-};
-// Empty when expr is not of that form (alternation at the top, a capturing
-// last group, flags changed midway, no counted repetition at the end).
-std::optional<TailSplit> splitRepeatedTail(std::string_view expr);
-
 class Pattern {
  public:
   Pattern();
@@ -115,4 +103,20 @@ class Pattern {
   int tailRepeats_ = 0;
 };
 
+// Exposed for tests.
+namespace detail {
+
+// An expression HEAD(?:BODY){m,n} with nothing after the group, taken apart
+// as HEAD followed by m copies of the group, and the group on its own (with
+// the expression's leading flags) that may follow n - m more times.
+struct TailSplit {
+  std::string head;
+  std::string tail;
+  int repeats = 0;
+};
+// Empty when expr is not of that form (alternation at the top, a capturing
+// last group, flags changed midway, no counted repetition at the end).
+std::optional<TailSplit> splitRepeatedTail(std::string_view expr);
+
+}  // namespace detail
 }  // namespace ordavix::pii

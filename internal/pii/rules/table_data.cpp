@@ -51,7 +51,7 @@ std::vector<std::pair<std::string, std::string>> tablePairs(std::string_view nam
   return pairs;
 }
 
-std::vector<std::string> tableNames() {
+std::vector<std::string> detail::tableNames() {
   std::vector<std::string> names;
   for (std::string_view file : pii_data_names()) {
     if (file.ends_with(kSuffix)) names.emplace_back(file.substr(0, file.size() - kSuffix.size()));

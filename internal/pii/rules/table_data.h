@@ -24,7 +24,11 @@ std::vector<std::string> tableLines(std::string_view name);
 std::string tableLine(std::string_view name);
 // KEY<TAB>value lines as pairs, in file order. Throws Error on a line without a tab.
 std::vector<std::pair<std::string, std::string>> tablePairs(std::string_view name);
+// Exposed for tests.
+namespace detail {
+
 // The names of all compiled-in tables.
 std::vector<std::string> tableNames();
 
+}  // namespace detail
 }  // namespace ordavix::pii
