@@ -40,12 +40,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
   out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
 }
 
-std::string EncodeUtf8(char32_t cp) {
-  std::string s;
-  AppendUtf8(s, cp);
-  return s;
-}
-
 std::size_t Utf8Length(char32_t cp) {
   if (cp < 0x80) return 1;
   if (cp < 0x800) return 2;

@@ -49,7 +49,6 @@ inline Decoded DecodeBefore(std::string_view s, std::size_t end) {
 
 // Appends the UTF-8 encoding of cp (U+FFFD for surrogates and values past U+10FFFF).
 void AppendUtf8(std::string& out, char32_t cp);
-std::string EncodeUtf8(char32_t cp);
 // Bytes of the UTF-8 encoding of cp.
 std::size_t Utf8Length(char32_t cp);
 // True when s is entirely valid UTF-8.
