@@ -32,14 +32,16 @@ constexpr Switch kSwitches[] = {
     {"TOKENIZERS_PARALLELISM", "false", How::kWhenUnset},
 };
 
-}  // namespace
-
+// Sets name to value, replacing any existing value.
 void forceSet(const char* name, const char* value) { (void)::setenv(name, value, 1); }
 
+// Sets name to value only when the variable is absent.
 void setIfUnset(const char* name, const char* value) {
   // setenv with overwrite 0 keeps any existing value, the empty one included.
   (void)::setenv(name, value, 0);
 }
+
+}  // namespace
 
 void Harden() {
   for (const Switch& s : kSwitches) {

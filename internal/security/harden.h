@@ -18,9 +18,4 @@ namespace ordavix::security {
 // counts as existing and is kept).
 void Harden();
 
-// Sets name to value, replacing any existing value.
-void forceSet(const char* name, const char* value);
-// Sets name to value only when the variable is absent.
-void setIfUnset(const char* name, const char* value);
-
 }  // namespace ordavix::security

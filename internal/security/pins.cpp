@@ -29,7 +29,7 @@ bool equalInConstantTime(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string spkiPin(const X509* cert) {
+std::string detail::spkiPin(const X509* cert) {
   if (cert == nullptr) return {};
   X509_PUBKEY* key = X509_get_X509_PUBKEY(cert);
   unsigned char* der = nullptr;
@@ -40,16 +40,16 @@ std::string spkiPin(const X509* cert) {
   return pin;
 }
 
-std::string spkiPinOfDer(std::string_view der) {
+std::string detail::spkiPinOfDer(std::string_view der) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
   X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
   if (cert == nullptr) return {};
-  std::string pin = spkiPin(cert);
+  std::string pin = detail::spkiPin(cert);
   X509_free(cert);
   return pin;
 }
 
-std::vector<std::string> normalisePins(const std::vector<std::string>& pins) {
+std::vector<std::string> detail::normalisePins(const std::vector<std::string>& pins) {
   std::vector<std::string> out;
   for (const std::string& pin : pins) {
     std::string_view trimmed = unicode::TrimWhiteSpace(pin);
@@ -59,10 +59,10 @@ std::vector<std::string> normalisePins(const std::vector<std::string>& pins) {
 }
 
 PeerCertificateCheck pinVerifier(const std::vector<std::string>& pins) {
-  return [wanted = normalisePins(pins)](const std::vector<std::string>& derCertificates) {
+  return [wanted = detail::normalisePins(pins)](const std::vector<std::string>& derCertificates) {
     if (wanted.empty() || derCertificates.empty()) return false;
     for (const std::string& der : derCertificates) {
-      std::string pin = spkiPinOfDer(der);
+      std::string pin = detail::spkiPinOfDer(der);
       if (pin.empty()) continue;
       for (const std::string& w : wanted) {
         if (equalInConstantTime(pin, w)) return true;

@@ -26,14 +26,6 @@ inline constexpr ErrorKind kPinMismatch{"tls pin mismatch"};
 inline const Error ErrPinMismatch{"tls pin: no certificate in peer chain matches the configured SPKI pins",
                                   kPinMismatch};
 
-// The pin of a certificate; "" for a null certificate.
-std::string spkiPin(const X509* cert);
-// The pin of a DER certificate; "" when it does not parse.
-std::string spkiPinOfDer(std::string_view der);
-
-// Configured pins trimmed and lower-cased, empty ones dropped.
-std::vector<std::string> normalisePins(const std::vector<std::string>& pins);
-
 // Answers whether the certificates the peer presented (DER, in the order
 // presented) satisfy the pins.
 using PeerCertificateCheck = std::function<bool(const std::vector<std::string>& derCertificates)>;
@@ -44,4 +36,16 @@ using PeerCertificateCheck = std::function<bool(const std::vector<std::string>& 
 // time), skipping certificates that do not parse.
 PeerCertificateCheck pinVerifier(const std::vector<std::string>& pins);
 
+// Exposed for tests.
+namespace detail {
+
+// The pin of a certificate; "" for a null certificate.
+std::string spkiPin(const X509* cert);
+// The pin of a DER certificate; "" when it does not parse.
+std::string spkiPinOfDer(std::string_view der);
+
+// Configured pins trimmed and lower-cased, empty ones dropped.
+std::vector<std::string> normalisePins(const std::vector<std::string>& pins);
+
+}  // namespace detail
 }  // namespace ordavix::security

@@ -21,11 +21,11 @@ std::string upper(std::string s) {
 
 TEST(SpkiPin, MatchesTheOpensslCommand) {
   const auto& pki = Pki();
-  EXPECT_EQ(spkiPinOfDer(ReadAll(pki.leafDerFile)), pki.leafPin);
-  EXPECT_EQ(spkiPinOfDer(ReadAll(pki.intermediateDerFile)), pki.intermediatePin);
+  EXPECT_EQ(detail::spkiPinOfDer(ReadAll(pki.leafDerFile)), pki.leafPin);
+  EXPECT_EQ(detail::spkiPinOfDer(ReadAll(pki.intermediateDerFile)), pki.intermediatePin);
   EXPECT_EQ(pki.leafPin.size(), 64u);
-  EXPECT_EQ(spkiPinOfDer("not a certificate"), "");
-  EXPECT_EQ(spkiPin(nullptr), "");
+  EXPECT_EQ(detail::spkiPinOfDer("not a certificate"), "");
+  EXPECT_EQ(detail::spkiPin(nullptr), "");
 }
 
 TEST(PinVerifier, TableOfPinsAndPresentedChains) {
@@ -54,7 +54,7 @@ TEST(PinVerifier, TableOfPinsAndPresentedChains) {
 }
 
 TEST(PinVerifier, NormalisePins) {
-  EXPECT_EQ(normalisePins({" AbC ", "", "\t", "def"}), (std::vector<std::string>{"abc", "def"}));
+  EXPECT_EQ(detail::normalisePins({" AbC ", "", "\t", "def"}), (std::vector<std::string>{"abc", "def"}));
 }
 
 TEST(PinVerifier, MismatchErrorText) {
