@@ -44,7 +44,7 @@ std::string quoted(std::string_view code) {
 
 }  // namespace
 
-std::string_view DisplayName(std::string_view code) {
+std::string_view detail::DisplayName(std::string_view code) {
   if (code == "en") return "English";
   if (code == "it") return "Italiano";
   if (code == "fr") return "Français";
@@ -115,7 +115,7 @@ std::vector<std::string> Service::Languages() const {
 
 std::map<std::string, std::string> Service::AvailableLanguages() const {
   std::map<std::string, std::string> names;
-  for (const auto& code : Languages()) names.emplace(code, std::string(DisplayName(code)));
+  for (const auto& code : Languages()) names.emplace(code, std::string(detail::DisplayName(code)));
   return names;
 }
 

@@ -69,7 +69,11 @@ class Service {
   std::string current_ = "en";
 };
 
+// Exposed for tests.
+namespace detail {
+
 // The fixed display name of a language code ("" when there is none).
 std::string_view DisplayName(std::string_view code);
 
+}  // namespace detail
 }  // namespace ordavix::i18n

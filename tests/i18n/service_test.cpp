@@ -123,7 +123,7 @@ TEST(I18nService, DisplayNamesAreFixed) {
       {"de", "Deutsch"}, {"en", "English"}, {"fr", "Français"}, {"it", "Italiano"}};
   EXPECT_EQ(s.AvailableLanguages(), want);
   EXPECT_EQ(s.Languages(), (std::vector<std::string>{"de", "en", "fr", "it"}));
-  EXPECT_EQ(DisplayName("es"), "");
+  EXPECT_EQ(detail::DisplayName("es"), "");
 }
 
 TEST(I18nService, ParseFailuresNameTheCatalogue) {
