@@ -11,6 +11,9 @@ namespace ordavix::preview {
 namespace u = ordavix::unicode;
 using pii::Entity;
 
+namespace {
+
+// Appends s with & ' < > " escaped; every other byte is copied unchanged.
 void appendEscapedHTML(std::string& out, std::string_view s) {
   for (char c : s) {
     switch (c) {
@@ -35,13 +38,10 @@ void appendEscapedHTML(std::string& out, std::string_view s) {
   }
 }
 
-std::string escapeHTML(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  appendEscapedHTML(out, s);
-  return out;
-}
-
+// The label's class suffix: lower-cased, each space and apostrophe turned into
+// "-" ("driver's license number" -> "driver-s-license-number"), and likewise
+// every double quote, "&", "<", ">", other white space, control character and
+// invalid byte; every other character is kept ("case no." -> "case-no.").
 std::string labelClass(std::string_view label) {
   const std::string lower = u::LowerSimple(label);
   std::string out;
@@ -59,6 +59,15 @@ std::string labelClass(std::string_view label) {
     }
     i += d.len;
   }
+  return out;
+}
+
+}  // namespace
+
+std::string detail::escapeHTML(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  appendEscapedHTML(out, s);
   return out;
 }
 

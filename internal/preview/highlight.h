@@ -34,15 +34,12 @@ std::string HighlightHTML(std::string_view text, const std::vector<pii::Entity>&
 // otherwise "0." and two digits, rounded half up (0.005 -> "0.01").
 std::string formatScore(double score);
 
-// Appends s with & ' < > " escaped ("&amp;", "&#39;", "&lt;", "&gt;", "&#34;");
-// every other byte is copied unchanged.
-void appendEscapedHTML(std::string& out, std::string_view s);
+// Exposed for tests.
+namespace detail {
+
+// s with & ' < > " escaped ("&amp;", "&#39;", "&lt;", "&gt;", "&#34;"); every
+// other byte is copied unchanged.
 std::string escapeHTML(std::string_view s);
 
-// The label's class suffix: lower-cased, each space and apostrophe turned into
-// "-" ("driver's license number" -> "driver-s-license-number"), and likewise
-// every double quote, "&", "<", ">", other white space, control character and
-// invalid byte; every other character is kept ("case no." -> "case-no.").
-std::string labelClass(std::string_view label);
-
+}  // namespace detail
 }  // namespace ordavix::preview

@@ -36,7 +36,7 @@ TEST(FormatScore, Table) {
 }
 
 TEST(EscapeHTML, FiveCharactersOnly) {
-  EXPECT_EQ(escapeHTML("a&b'c<d>e\"f\n\tg ü"), "a&amp;b&#39;c&lt;d&gt;e&#34;f\n\tg ü");
+  EXPECT_EQ(detail::escapeHTML("a&b'c<d>e\"f\n\tg ü"), "a&amp;b&#39;c&lt;d&gt;e&#34;f\n\tg ü");
 }
 
 TEST(HighlightHTML, NoEntitiesGivesEscapedText) {
