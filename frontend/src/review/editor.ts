@@ -42,6 +42,7 @@ import {
 import { checkOverride, rowKey } from "./overrides";
 import { registerPreviewPane, type UnflagAction } from "./popup";
 import { UndoHistory } from "./undo";
+import { removeButton } from "../frame/remove_button";
 
 /** What changed, so a view can decide what to refresh. */
 export type ChangeReason =
@@ -252,17 +253,12 @@ export class ReviewEditor {
       times.title = t("occurrences_count");
       row.append(times);
     }
-    const remove = document.createElement("button");
-    remove.type = "button";
-    remove.className = "entity-remove";
-    remove.textContent = "×";
-    remove.tabIndex = -1;
-    remove.title = t("entity_remove_title");
-    remove.setAttribute("aria-label", t("aria_remove_entity"));
-    remove.addEventListener("click", (e) => {
+    const remove = removeButton("entity-remove", t("entity_remove_title"), (e) => {
       e.stopPropagation();
       this.removeGroup(index);
     });
+    remove.tabIndex = -1;
+    remove.setAttribute("aria-label", t("aria_remove_entity"));
     row.append(remove);
 
     const snippet = g.members.length === 1 ? contextSnippet(text, this.s.entities[g.members[0]!]!) : null;

@@ -20,6 +20,7 @@ import {
 } from "../services/glossary_csv";
 import { setGlossaryHooks } from "./glossary_hooks";
 import type { ViewModule } from "./view";
+import { removeButton } from "../frame/remove_button";
 
 const byId = <T extends HTMLElement = HTMLElement>(id: string) => document.getElementById(id) as T | null;
 
@@ -123,14 +124,9 @@ function matches(row: GlossaryRow, q: string): boolean {
   return Object.values(row.translations).some((v) => v.toLowerCase().includes(q));
 }
 
-function removeButton(title: string, onClick: () => void): HTMLButtonElement {
-  const b = document.createElement("button");
-  b.type = "button";
-  b.className = "btn-icon glossary-remove";
-  b.textContent = "×";
-  b.title = title;
+function glossaryRemoveButton(title: string, onClick: () => void): HTMLButtonElement {
+  const b = removeButton("btn-icon glossary-remove", title, onClick);
   b.setAttribute("aria-label", title);
-  b.addEventListener("click", onClick);
   return b;
 }
 
@@ -145,7 +141,7 @@ function renderHeader(g: Glossary): void {
     const th = document.createElement("th");
     const name = document.createElement("span");
     name.textContent = code;
-    th.append(name, removeButton(tf("glossary_remove_lang", { lang: code }), () => removeLanguage(code)));
+    th.append(name, glossaryRemoveButton(tf("glossary_remove_lang", { lang: code }), () => removeLanguage(code)));
     tr.append(th);
   }
   const narrow = document.createElement("th");
@@ -187,7 +183,7 @@ function renderRow(g: Glossary, row: GlossaryRow): HTMLTableRowElement {
   }
   const last = document.createElement("td");
   last.append(
-    removeButton(t("glossary_remove_term"), () => {
+    glossaryRemoveButton(t("glossary_remove_term"), () => {
       const i = g.rows.indexOf(row);
       if (i >= 0) g.rows.splice(i, 1);
       changed();

@@ -15,6 +15,7 @@ import { confirmFormatted } from "../templates/store";
 import { baseName, isEntity } from "../detect_run";
 import type { BatchFile } from "./files";
 import { stemOf } from "./files";
+import { removeButton } from "../../frame/remove_button";
 
 export interface ReviewRequest {
   file: BatchFile;
@@ -86,12 +87,7 @@ function render(): void {
         times.textContent = `× ${g.members.length}`;
         row.append(times);
       }
-      const remove = document.createElement("button");
-      remove.type = "button";
-      remove.className = "entity-remove";
-      remove.textContent = "×";
-      remove.title = t("entity_remove_title");
-      remove.addEventListener("click", (e) => {
+      const remove = removeButton("entity-remove", t("entity_remove_title"), (e) => {
         e.stopPropagation();
         s.dropped.add(groupId(g.label, g.key));
         for (const i of g.members) s.enabled.delete(i);

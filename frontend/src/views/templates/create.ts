@@ -24,6 +24,7 @@ import {
   type MarkerDef,
 } from "./fields";
 import { confirmFormatted, listTemplates } from "./store";
+import { removeButton } from "../../frame/remove_button";
 
 interface CreationRecord extends FieldRecord {
   path: string;
@@ -90,12 +91,7 @@ function keywordTag(field: Field, k: Keyword): HTMLElement {
     count.textContent = `×${k.members.length}`;
     tag.append(count);
   }
-  const remove = document.createElement("button");
-  remove.type = "button";
-  remove.className = "btn-icon";
-  remove.textContent = "×";
-  remove.title = t("ct_keyword_remove");
-  remove.addEventListener("click", () => {
+  const remove = removeButton("btn-icon", t("ct_keyword_remove"), () => {
     if (field.keywords.length > 1) takeOut(ct, k.key);
     else removeEntities(k.members);
     redraw();

@@ -24,6 +24,7 @@ import {
   type TemplateInfo,
   type TemplateMarker,
 } from "./store";
+import { removeButton } from "../../frame/remove_button";
 
 interface FillRecord {
   path: string;
@@ -84,12 +85,7 @@ function templateRow(tpl: TemplateInfo): HTMLTableRowElement {
     setView("edit-template");
     void openForEditing(tpl.path);
   });
-  const remove = document.createElement("button");
-  remove.type = "button";
-  remove.className = "btn-icon pt-delete";
-  remove.textContent = "×";
-  remove.title = t("delete");
-  remove.addEventListener("click", (e) => {
+  const remove = removeButton("btn-icon pt-delete", t("delete"), (e) => {
     e.stopPropagation();
     void deleteTemplate(tpl);
   });
