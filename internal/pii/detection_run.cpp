@@ -44,6 +44,7 @@ std::vector<Entity> Detector::runInference(std::string_view window, const std::v
   // The model is looked up afresh for every window, so a Close between
   // windows is seen at the next one.
   Model m = model();
+  if (memo) memo->use(m.tokenizer);
   modelInputs in;
   try {
     in = encodeBatch(m.tokenizer.get(), window, labels, maxWidth_, memo);
@@ -65,7 +66,7 @@ std::vector<Entity> Detector::runInferenceRecursive(std::string_view window,
                                                     const std::vector<std::string>& labels, int depth,
                                                     TokenIDMemo* memo) {
   // The halves of a window too long for the model reuse the ids its own
-  // encoding found.
+  // encoding found; a run passes one memo for all its windows.
   std::optional<TokenIDMemo> own;
   if (!memo) memo = &own.emplace();
   std::optional<Error> tooLong;
@@ -118,6 +119,11 @@ std::vector<Entity> Detector::DetectWithEntityProgressCtx(std::stop_token stop, 
   // What the rules find in the text alone is found once, for every partial
   // result and the final list.
   TextScans scans(norm.Text);
+  TokenIDMemo memo;
+  std::vector<int64_t> windowStarts;
+  for (const TextChunk& w : windows) windowStarts.push_back(w.StartChar);
+  WindowMerge merge(std::move(windowStarts));
+  run.Merge = &merge;
   WindowResults done;
   done.entities.reserve(windows.size());
   done.starts.reserve(windows.size());
@@ -127,7 +133,7 @@ std::vector<Entity> Detector::DetectWithEntityProgressCtx(std::stop_token stop, 
   for (int i = 0; i < n; ++i) {
     if (stop.stop_requested()) throw cancelledError();
     const TextChunk& w = windows[static_cast<std::size_t>(i)];
-    done.entities.push_back(runInferenceRecursive(w.Text, labels, 0));
+    done.entities.push_back(runInferenceRecursive(w.Text, labels, 0, &memo));
     done.starts.push_back(w.StartChar);
     if (progress) progress(i + 1, n);
     if (!partial || !(i == 0 || i == n - 1 || Clock::now() - lastPartialAt >= kPartialInterval)) continue;
@@ -164,8 +170,9 @@ std::vector<Entity> Detector::DetectModelOnly(std::string_view text) {
   const std::vector<std::string> labels = Labels();
   const DetectionText norm = normalizeTextForDetection(text);
   WindowResults done;
+  TokenIDMemo memo;
   for (const TextChunk& w : cutWindows(chunker_, norm.Text)) {
-    done.entities.push_back(runInferenceRecursive(w.Text, labels, 0));
+    done.entities.push_back(runInferenceRecursive(w.Text, labels, 0, &memo));
     done.starts.push_back(w.StartChar);
   }
   std::vector<Entity> merged;

@@ -116,7 +116,8 @@ class Detector {
 
   // One window through the span model, halving it (up to 6 levels) while
   // its encoding exceeds the model's length. Offsets relative to `window`.
-  // The memo, if any, serves the window and its halves.
+  // The memo, if any, serves the window and its halves (and, passed by a
+  // run, every window of it).
   std::vector<Entity> runInferenceRecursive(std::string_view window, const std::vector<std::string>& labels,
                                             int depth, TokenIDMemo* memo = nullptr);
   std::vector<Entity> runInference(std::string_view window, const std::vector<std::string>& labels,

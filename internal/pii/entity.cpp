@@ -71,7 +71,7 @@ std::vector<Entity> sortEntitiesByStart(std::vector<Entity> entities) {
   // end: only those are sorted, then merged in (stably, the list's first).
   auto unsorted = std::is_sorted_until(entities.begin(), entities.end(), byStart);
   if (unsorted == entities.end()) return entities;
-  std::stable_sort(unsorted, entities.end(), byStart);
+  if (!std::is_sorted(unsorted, entities.end(), byStart)) std::stable_sort(unsorted, entities.end(), byStart);
   std::inplace_merge(entities.begin(), unsorted, entities.end(), byStart);
   return entities;
 }

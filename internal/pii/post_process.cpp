@@ -60,7 +60,8 @@ void additionStep(Pass& p) {
 
 void mergeWindows(Pass& p) {
   try {
-    p.list = MergeEntities(p.chunkResults, p.chunkOffsets);
+    p.list = p.run.Merge ? p.run.Merge->update(p.chunkResults, p.chunkOffsets)
+                         : MergeEntities(p.chunkResults, p.chunkOffsets);
   } catch (const Error& e) {
     throw Error::Wrap("merge", e);
   }

@@ -25,12 +25,15 @@
 namespace ordavix::pii {
 
 class NER2;
+class WindowMerge;
 
 // The run's own settings, read once when the run starts.
 struct PostProcessRun {
   std::string Lang;                  // "en", "de", "fr", "it", "unknown" or empty
   bool SkipNumbers = false;          // true: the number rule does not run
   std::shared_ptr<const NER2> Ner2;  // the attached secondary model, or none
+  // The run's merge of its windows as they come, or none (a fresh merge).
+  WindowMerge* Merge = nullptr;
 };
 
 // The per-label score floors: 57 labels, matched exactly (case-sensitive).

@@ -10,6 +10,18 @@ double spanScore(float logit) {
   return std::round(100.0 * p) / 100.0;
 }
 
+namespace {
+
+// A logit below this has a sigmoid under kMinSpanScore - 0.01, so its
+// rounded score is under the floor whatever the rounding: such spans (nearly
+// all of them) are dropped without computing the exponential.
+float surelyBelowFloor() {
+  const double p = kMinSpanScore - 0.01;
+  return static_cast<float>(std::log(p / (1.0 - p)));
+}
+
+}  // namespace
+
 std::vector<Entity> decodeLogits(const std::vector<float>& scores, const modelInputs& in,
                                  std::string_view window, const std::vector<std::string>& labels) {
   const int64_t W = in.W, maxWidth = in.maxWidth, K = in.K;
@@ -25,13 +37,16 @@ std::vector<Entity> decodeLogits(const std::vector<float>& scores, const modelIn
   if (static_cast<int64_t>(in.words.size()) != W) {
     throw Error("decode: words length " + std::to_string(in.words.size()) + " != W " + std::to_string(W));
   }
+  static const float kSkipBelow = surelyBelowFloor();
   std::vector<Entity> out;
   for (int64_t i = 0; i < W; ++i) {
     for (int64_t k = 0; k < maxWidth && i + k < W; ++k) {
       const Word& first = in.words[static_cast<std::size_t>(i)];
       const Word& last = in.words[static_cast<std::size_t>(i + k)];
+      const float* row = scores.data() + (i * maxWidth + k) * K;
       for (int64_t l = 0; l < K; ++l) {
-        double score = spanScore(scores[static_cast<std::size_t>((i * maxWidth + k) * K + l)]);
+        if (row[l] < kSkipBelow) continue;
+        double score = spanScore(row[l]);
         if (!(score >= kMinSpanScore)) continue;  // also drops NaN from a broken model
         Entity e;
         e.Label = labels[static_cast<std::size_t>(l)];

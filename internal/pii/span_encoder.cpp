@@ -13,12 +13,22 @@ bool push(modelInputs& in, int64_t id, int64_t wordNo) {
   return static_cast<int64_t>(in.inputIDs.size()) <= kModelMaxTokens;
 }
 
+// A text of many distinct words would otherwise grow the memo without end.
+constexpr std::size_t kMaxMemoTexts = 200000;
+
 }  // namespace
+
+void TokenIDMemo::use(std::shared_ptr<const Tokenizer> tok) {
+  if (tok == tok_) return;
+  ids_.clear();
+  tok_ = std::move(tok);
+}
 
 const std::vector<uint32_t>& TokenIDMemo::ids(const Tokenizer& tok, std::string_view text) {
   auto it = ids_.find(text);
-  if (it == ids_.end()) it = ids_.emplace(std::string(text), tok.EncodeNoSpecials(text)).first;
-  return it->second;
+  if (it != ids_.end()) return it->second;
+  if (ids_.size() >= kMaxMemoTexts) ids_.clear();
+  return ids_.emplace(std::string(text), tok.EncodeNoSpecials(text)).first->second;
 }
 
 modelInputs encodeBatch(const Tokenizer* tok, std::string_view window, const std::vector<std::string>& labels,

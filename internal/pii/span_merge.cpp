@@ -77,4 +77,71 @@ std::vector<Entity> MergeEntities(const std::vector<std::vector<Entity>>& chunkR
   return sortEntitiesByStart(std::move(out));
 }
 
+std::vector<Entity> WindowMerge::update(const std::vector<std::vector<Entity>>& chunkResults,
+                                        const std::vector<int64_t>& chunkOffsets) {
+  if (chunkResults.size() != chunkOffsets.size() || !takeNewWindows(chunkResults, chunkOffsets)) {
+    wholeMerge_ = true;
+    frozen_.clear();
+    pending_.clear();
+  }
+  if (wholeMerge_) return MergeEntities(chunkResults, chunkOffsets);
+  std::vector<Entity> merged = MergeEntities({pending_}, {0});
+  std::vector<Entity> out;
+  out.reserve(frozen_.size() + merged.size());
+  out = frozen_;
+  out.insert(out.end(), merged.begin(), merged.end());
+  const int64_t nextStart = windowsTaken_ < windowStarts_.size() ? windowStarts_[windowsTaken_] : INT64_MAX;
+  freezeBefore(nextStart, merged);
+  return out;
+}
+
+bool WindowMerge::takeNewWindows(const std::vector<std::vector<Entity>>& chunkResults,
+                                 const std::vector<int64_t>& chunkOffsets) {
+  if (wholeMerge_ || chunkResults.size() < windowsTaken_ || chunkResults.size() > windowStarts_.size())
+    return false;
+  const int64_t cut = windowsTaken_ < windowStarts_.size() ? windowStarts_[windowsTaken_] : INT64_MAX;
+  for (std::size_t w = windowsTaken_; w < chunkResults.size(); ++w) {
+    if (chunkOffsets[w] != windowStarts_[w]) return false;
+    for (const Entity& e : chunkResults[w]) {
+      const int64_t start = e.Start + chunkOffsets[w], end = e.End + chunkOffsets[w];
+      // A later window's entities must start where it starts or after, past the cut.
+      if (end <= start || start < cut) return false;
+      Entity c;
+      c.Label = e.Label;
+      c.Text = e.Text;
+      c.Start = start;
+      c.End = end;
+      c.Score = e.Score;
+      pending_.push_back(std::move(c));
+    }
+  }
+  windowsTaken_ = chunkResults.size();
+  return true;
+}
+
+// Freezes the merged entities before the last point at or before `limit`
+// that no pending entity crosses: nothing after it, and nothing a later
+// window brings (it starts at `limit` or after), can overlap them.
+void WindowMerge::freezeBefore(int64_t limit, std::vector<Entity>& merged) {
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  spans.reserve(pending_.size());
+  for (const Entity& e : pending_) spans.emplace_back(e.Start, e.End);
+  std::sort(spans.begin(), spans.end());
+  // A point x is crossed when some span has Start < x < End; the last
+  // uncrossed point up to `limit` is `limit` itself or a span's start.
+  int64_t cut = INT64_MIN, reach = INT64_MIN;
+  for (std::size_t k = 0; k < spans.size() && spans[k].first <= limit; ++k) {
+    if (reach <= spans[k].first) cut = spans[k].first;
+    reach = std::max(reach, spans[k].second);
+  }
+  if (reach <= limit) cut = limit;
+  if (cut == INT64_MIN) return;
+  // Merged entities do not overlap and are sorted: those ending by the cut lead.
+  std::size_t n = 0;
+  while (n < merged.size() && merged[n].End <= cut) ++n;
+  frozen_.insert(frozen_.end(), std::make_move_iterator(merged.begin()),
+                 std::make_move_iterator(merged.begin() + static_cast<std::ptrdiff_t>(n)));
+  std::erase_if(pending_, [&](const Entity& e) { return e.End <= cut; });
+}
+
 }  // namespace ordavix::pii

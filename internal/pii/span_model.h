@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,11 +37,15 @@ inline constexpr int64_t kLabelToken = 250103;      // precedes each label of th
 inline constexpr int64_t kPromptEndToken = 250104;  // ends the prompt
 inline constexpr int64_t kModelMaxTokens = 512;     // the longest sequence the model takes
 
-// The token ids of the texts one window's encodings have asked for, so that
-// encoding the halves of a window that was too long encodes no word again (a
-// word's ids do not depend on where it stands). One tokenizer per memo.
+// The token ids of the texts a run's encodings have asked for, so that a
+// word, a label or the halves of a window too long for the model are encoded
+// only once (a word's ids do not depend on where it stands). The memo holds
+// the tokenizer it was filled with and starts afresh for another one.
 class TokenIDMemo {
  public:
+  // Binds the memo to the tokenizer of the next encodings.
+  void use(std::shared_ptr<const Tokenizer> tok);
+  // The ids of `text`; the reference holds until the next call.
   const std::vector<uint32_t>& ids(const Tokenizer& tok, std::string_view text);
 
  private:
@@ -48,6 +53,7 @@ class TokenIDMemo {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
+  std::shared_ptr<const Tokenizer> tok_;
   std::unordered_map<std::string, std::vector<uint32_t>, Hash, std::equal_to<>> ids_;
 };
 
@@ -74,5 +80,32 @@ double spanScore(float logit);
 // kept. Throws "merge: chunkResults length (<n>) != chunkOffsets length (<n>)".
 std::vector<Entity> MergeEntities(const std::vector<std::vector<Entity>>& chunkResults,
                                   const std::vector<int64_t>& chunkOffsets);
+
+// MergeEntities over a run's windows as they come, each call giving what
+// MergeEntities gives for the windows so far. The highest score wins only
+// among entities that overlap one another, so entities that end before a
+// point no entity crosses, and before every later window, are merged once and
+// kept; only the rest is merged again. Falls back to the whole merge for
+// windows other than those it was made for and for empty or inverted spans.
+class WindowMerge {
+ public:
+  // `windowStarts`: the start of every window of the run, in order.
+  explicit WindowMerge(std::vector<int64_t> windowStarts) : windowStarts_(std::move(windowStarts)) {}
+
+  // The windows so far, a prefix of the run's windows with their starts.
+  std::vector<Entity> update(const std::vector<std::vector<Entity>>& chunkResults,
+                             const std::vector<int64_t>& chunkOffsets);
+
+ private:
+  bool takeNewWindows(const std::vector<std::vector<Entity>>& chunkResults,
+                      const std::vector<int64_t>& chunkOffsets);
+  void freezeBefore(int64_t limit, std::vector<Entity>& merged);
+
+  std::vector<int64_t> windowStarts_;
+  std::size_t windowsTaken_ = 0;
+  bool wholeMerge_ = false;      // set for good once the shortcut cannot be used
+  std::vector<Entity> frozen_;   // merged and final, by start
+  std::vector<Entity> pending_;  // window entities after the cut, shifted, in window order
+};
 
 }  // namespace ordavix::pii

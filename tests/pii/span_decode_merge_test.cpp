@@ -2,7 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <limits>
+#include <random>
 
 #include "internal/base/error.h"
 #include "internal/pii/span_model.h"
@@ -68,6 +71,27 @@ TEST(DecodeLogits, NotANumberIsNeverKept) {
   cell(s, in, 1, 0, 0) = 2.0f;
   auto out = decodeLogits(s, in, window, {"person"});
   EXPECT_EQ(out, (std::vector<Entity>{Entity{"person", "Rossi", 5, 10, 0.88, "", ""}}));
+}
+
+TEST(DecodeLogits, KeepsExactlyTheSpansScoredAtTheFloorAcrossTheRange) {
+  // Every logit from -3 to 3 in steps of 1/4096, and the floats next to the
+  // floor's boundary: a span is kept exactly when its rounded score is at
+  // least 0.3, however the decoder gets there.
+  std::string window = "Anna";
+  modelInputs in = inputsFor(window, 1);
+  std::vector<float> logits;
+  for (int i = -3 * 4096; i <= 3 * 4096; ++i) logits.push_back(static_cast<float>(i) / 4096.0f);
+  for (float edge : {-0.8712f, -0.8715f, -0.8954f, -0.9f}) {
+    float f = edge;
+    for (int i = 0; i < 64; ++i) f = std::nextafter(f, -1.0f);
+    for (int i = 0; i < 128; ++i, f = std::nextafter(f, 1.0f)) logits.push_back(f);
+  }
+  for (float logit : logits) {
+    auto s = filled(in, -50.0f);
+    cell(s, in, 0, 0, 0) = logit;
+    const bool kept = !decodeLogits(s, in, window, {"person"}).empty();
+    EXPECT_EQ(kept, spanScore(logit) >= 0.3) << logit;
+  }
 }
 
 TEST(DecodeLogits, RefusesLengthMismatches) {
@@ -136,6 +160,97 @@ TEST(MergeEntities, EmptyAndMismatchedInputs) {
     FAIL();
   } catch (const Error& e) {
     EXPECT_EQ(e.message(), "merge: chunkResults length (2) != chunkOffsets length (1)");
+  }
+}
+
+// Windows as a run cuts them: each starts inside the one before. Entity
+// spans are relative to their window, scores from a few values so that ties
+// between windows and within one are common.
+struct RandomRun {
+  std::vector<std::vector<Entity>> windows;
+  std::vector<int64_t> starts;
+};
+
+RandomRun randomRun(std::mt19937& rng, int windows) {
+  RandomRun run;
+  int64_t start = 0;
+  const double scores[] = {0.3, 0.5, 0.5, 0.8, 0.95};
+  for (int w = 0; w < windows; ++w) {
+    const int64_t length = std::uniform_int_distribution<int64_t>(20, 80)(rng);
+    std::vector<Entity> found;
+    const int count = std::uniform_int_distribution<int>(0, 12)(rng);
+    for (int i = 0; i < count; ++i) {
+      const int64_t s = std::uniform_int_distribution<int64_t>(0, length - 1)(rng);
+      // Now and then a span runs far past its window, across the next cuts.
+      const int64_t maxWidth = i == 0 && w % 5 == 0 ? 150 : 12;
+      const int64_t e = std::min(length, s + std::uniform_int_distribution<int64_t>(1, maxWidth)(rng));
+      found.push_back({i % 2 ? "person" : "location", "t" + std::to_string(s), s, s == e ? e + 1 : e,
+                       scores[std::uniform_int_distribution<int>(0, 4)(rng)], "", ""});
+    }
+    run.windows.push_back(std::move(found));
+    run.starts.push_back(start);
+    start += std::uniform_int_distribution<int64_t>(1, length)(rng);
+  }
+  return run;
+}
+
+TEST(WindowMerge, EveryStepEqualsTheWholeMerge) {
+  std::mt19937 rng(3);
+  for (int trial = 0; trial < 300; ++trial) {
+    const RandomRun run = randomRun(rng, 1 + trial % 40);
+    WindowMerge merge(run.starts);
+    std::vector<std::vector<Entity>> windows;
+    std::vector<int64_t> starts;
+    for (std::size_t w = 0; w < run.windows.size(); ++w) {
+      windows.push_back(run.windows[w]);
+      starts.push_back(run.starts[w]);
+      // Partial results skip windows now and then: several may come at once.
+      if (w + 1 < run.windows.size() && rng() % 3 == 0) continue;
+      ASSERT_EQ(merge.update(windows, starts), MergeEntities(windows, starts)) << trial << " " << w;
+    }
+  }
+}
+
+TEST(WindowMerge, AnEntityBeforeItsWindowReachesWhatWasKept) {
+  const std::vector<int64_t> starts = {0, 20, 40, 60};
+  WindowMerge merge(starts);
+  std::vector<std::vector<Entity>> windows = {{ent("person", 0, 10, 0.9)}, {}, {}};
+  EXPECT_EQ(merge.update(windows, {0, 20, 40}), MergeEntities(windows, {0, 20, 40}));
+  // The last window reports a span at the text's start, which beats the one
+  // kept from the first window.
+  windows.push_back({ent("person", -60, -55, 0.95)});
+  const auto whole = MergeEntities(windows, starts);
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(merge.update(windows, starts), whole);
+}
+
+TEST(WindowMerge, OtherWindowsGetTheWholeMerge) {
+  std::mt19937 rng(5);
+  const RandomRun run = randomRun(rng, 12);
+  std::vector<std::vector<Entity>> windows(run.windows.begin(), run.windows.begin() + 6);
+  std::vector<int64_t> starts(run.starts.begin(), run.starts.begin() + 6);
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<std::vector<Entity>>&, std::vector<int64_t>&)> change;
+  } cases[] = {
+      {"an empty span",
+       [](auto& w, auto&) {
+         w.back().push_back({"person", "", 3, 3, 0.9, "", ""});
+       }},
+      {"another window start", [](auto&, auto& s) { s.back() += 1; }},
+  };
+  for (const auto& c : cases) {
+    WindowMerge merge(run.starts);
+    auto firstWindows = std::vector<std::vector<Entity>>(windows.begin(), windows.begin() + 3);
+    auto firstStarts = std::vector<int64_t>(starts.begin(), starts.begin() + 3);
+    ASSERT_EQ(merge.update(firstWindows, firstStarts), MergeEntities(firstWindows, firstStarts));
+    auto w = windows;
+    auto s = starts;
+    c.change(w, s);
+    EXPECT_EQ(merge.update(w, s), MergeEntities(w, s)) << c.name;
+    w.push_back(run.windows[6]);
+    s.push_back(run.starts[6]);
+    EXPECT_EQ(merge.update(w, s), MergeEntities(w, s)) << c.name;
   }
 }
 

@@ -52,6 +52,23 @@ TEST_F(SpanEncoder, MemoSharedByAWindowAndItsHalvesChangesNoEncoding) {
   }
 }
 
+// A run's memo serves all its windows; a model loaded during the run brings
+// another tokenizer, whose ids the memo then gives.
+TEST_F(SpanEncoder, MemoStartsAfreshForAnotherTokenizer) {
+  std::shared_ptr<const Tokenizer> span = LoadTokenizer(testing::SpanTokenizerFixture());
+  std::shared_ptr<const Tokenizer> other =
+      LoadTokenizer(testing::SourceDir() + "/tests/fixtures/tokenizers/secondary.json");
+  const std::string word = "Zürich";
+  ASSERT_NE(span->EncodeNoSpecials(word), other->EncodeNoSpecials(word));
+  TokenIDMemo memo;
+  memo.use(span);
+  EXPECT_EQ(memo.ids(*span, word), span->EncodeNoSpecials(word));
+  memo.use(span);
+  EXPECT_EQ(memo.ids(*span, word), span->EncodeNoSpecials(word));
+  memo.use(other);
+  EXPECT_EQ(memo.ids(*other, word), other->EncodeNoSpecials(word));
+}
+
 TEST_F(SpanEncoder, WindowTensorsElementByElement) {
   const std::string window = "Anna Müller, Zürich \x01 ok";
   const std::vector<std::string> labels = {"person", "city"};

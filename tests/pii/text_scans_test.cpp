@@ -1,6 +1,6 @@
 // The text scans of a detection run: partial results and the final list
 // read what the rules found in the text once (and what the filter made of
-// each entity), and equal a fresh run.
+// each entity, and the windows merged so far), and equal a fresh run.
 #include "internal/pii/rules/text_scans.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include "bench/mixed_legal_text.h"
 #include "internal/pii/post_process.h"
+#include "internal/pii/span_model.h"
 
 namespace ordavix::pii {
 namespace {
@@ -55,6 +56,10 @@ TEST(TextScans, PartialResultsAndTheFinalListEqualFreshRuns) {
   for (const char* lang : {"de", "unknown"}) {
     for (bool skipNumbers : {true, false}) {
       PostProcessRun run{.Lang = lang, .SkipNumbers = skipNumbers, .Ner2 = nullptr};
+      // As a detection run: the scans, and the merge of the windows as they come.
+      WindowMerge merge(all.starts);
+      PostProcessRun asRun = run;
+      asRun.Merge = &merge;
       TextScans scans(text);
       Windows soFar;
       for (std::size_t k = 0; k < all.entities.size(); ++k) {
@@ -62,7 +67,7 @@ TEST(TextScans, PartialResultsAndTheFinalListEqualFreshRuns) {
         soFar.starts.push_back(all.starts[k]);
         const auto fresh = postProcessEntities(text, soFar.entities, soFar.starts, true, run);
         TextScans::Use use(scans);
-        EXPECT_EQ(postProcessEntities(text, soFar.entities, soFar.starts, true, run), fresh)
+        EXPECT_EQ(postProcessEntities(text, soFar.entities, soFar.starts, true, asRun), fresh)
             << lang << " " << k;
       }
       const auto fresh = postProcessEntities(text, all.entities, all.starts, false, run);

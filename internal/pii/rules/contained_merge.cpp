@@ -1,5 +1,7 @@
 #include "internal/pii/rules/contained_merge.h"
 
+#include <optional>
+
 #include "internal/pii/rules/span_index.h"
 
 namespace ordavix::pii {
@@ -34,11 +36,14 @@ MergeResult replaceByOutermostCandidates(const std::vector<Entity>& entities,
   }
 
   MergeResult result;
+  result.Merged.reserve(entities.size() + outer.size());
   for (std::size_t i = 0; i < entities.size(); ++i) {
     if (!givesWay[i]) result.Merged.push_back(entities[i]);
   }
-  const std::size_t keptCount = result.Merged.size();
-  const SpanIndex kept(result.Merged);
+  // When nothing gave way the kept entities are the entities: their index is built.
+  std::optional<SpanIndex> ownIndex;
+  if (result.Merged.size() != entities.size()) ownIndex.emplace(result.Merged);
+  const SpanIndex& kept = ownIndex ? *ownIndex : index;
   DisjointSpans added;
   for (const Entity& c : outer) {
     if (kept.anyOverlapping(c.Start, c.End) || added.overlapsAny(c.Start, c.End)) continue;
@@ -46,7 +51,6 @@ MergeResult replaceByOutermostCandidates(const std::vector<Entity>& entities,
     result.Added.push_back(c);
   }
   // The index refers to Merged; extend it only once the index is done with.
-  result.Merged.reserve(keptCount + result.Added.size());
   result.Merged.insert(result.Merged.end(), result.Added.begin(), result.Added.end());
   return result;
 }

@@ -298,12 +298,14 @@ std::optional<Entity> screen(const Entity& candidate, OtherEntities& others, std
   return std::move(s.e);
 }
 
+// Spans and scores tell a run's entities apart well enough to spread them;
+// equality compares every field. Hashing the strings would cost more than
+// the rest of a lookup.
 struct EntityHash {
   std::size_t operator()(const Entity& e) const {
-    std::size_t h = std::hash<std::string>()(e.Text);
-    for (std::size_t part : {std::hash<std::string>()(e.Label), std::hash<int64_t>()(e.Start),
-                             std::hash<int64_t>()(e.End), std::hash<double>()(e.Score),
-                             std::hash<std::string>()(e.Original), std::hash<std::string>()(e.Source)})
+    std::size_t h = std::hash<int64_t>()(e.Start);
+    for (std::size_t part : {std::hash<int64_t>()(e.End), std::hash<double>()(e.Score), e.Label.size(),
+                             e.Text.size(), e.Original.size(), e.Source.size()})
       h = h * 1000003u ^ part;
     return h;
   }

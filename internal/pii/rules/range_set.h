@@ -75,14 +75,24 @@ class RangeSet {
 
   void rebuild() {
     auto byStart = [](const Range& a, const Range& b) { return a.Start < b.Start; };
-    std::stable_sort(pending_.begin(), pending_.end(), byStart);
+    // Ranges mostly come in order: sorting and merging are skipped then.
+    if (!std::is_sorted(pending_.begin(), pending_.end(), byStart))
+      std::stable_sort(pending_.begin(), pending_.end(), byStart);
     const auto middle = static_cast<std::ptrdiff_t>(sorted_.size());
     sorted_.insert(sorted_.end(), pending_.begin(), pending_.end());
     pending_.clear();
-    std::inplace_merge(sorted_.begin(), sorted_.begin() + middle, sorted_.end(), byStart);
+    // The prefix maxima before the first range that moved stay as they are.
+    std::size_t from = static_cast<std::size_t>(middle);
+    if (middle > 0 && middle < static_cast<std::ptrdiff_t>(sorted_.size()) &&
+        byStart(sorted_[middle], sorted_[middle - 1])) {
+      from = static_cast<std::size_t>(
+          std::upper_bound(sorted_.begin(), sorted_.begin() + middle, sorted_[middle], byStart) -
+          sorted_.begin());
+      std::inplace_merge(sorted_.begin(), sorted_.begin() + middle, sorted_.end(), byStart);
+    }
     prefixMaxEnd_.resize(sorted_.size());
-    int64_t maxEnd = INT64_MIN;
-    for (std::size_t i = 0; i < sorted_.size(); ++i)
+    int64_t maxEnd = from > 0 ? prefixMaxEnd_[from - 1] : INT64_MIN;
+    for (std::size_t i = from; i < sorted_.size(); ++i)
       prefixMaxEnd_[i] = maxEnd = std::max(maxEnd, sorted_[i].End);
   }
 

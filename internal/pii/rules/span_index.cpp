@@ -57,8 +57,12 @@ std::vector<Entity> outermostCandidates(const std::vector<Entity>& candidates) {
 
 SpanIndex::SpanIndex(const std::vector<Entity>& entities) : entities_(entities), order_(entities.size()) {
   std::iota(order_.begin(), order_.end(), 0);
-  std::stable_sort(order_.begin(), order_.end(),
-                   [&](std::size_t a, std::size_t b) { return entities_[a].Start < entities_[b].Start; });
+  // Most lists arrive sorted by start already: then the positions are.
+  const auto byStart = [](const Entity& a, const Entity& b) { return a.Start < b.Start; };
+  if (!std::is_sorted(entities.begin(), entities.end(), byStart)) {
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::size_t a, std::size_t b) { return entities_[a].Start < entities_[b].Start; });
+  }
   maxEndUpTo_.reserve(order_.size());
   for (std::size_t k = 0; k < order_.size(); ++k) {
     int64_t end = entities_[order_[k]].End;
