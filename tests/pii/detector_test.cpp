@@ -11,9 +11,11 @@
 #include <thread>
 
 #include "internal/base/error.h"
+#include "internal/pii/detection_text.h"
 #include "internal/pii/engine_errors.h"
 #include "internal/pii/ner2.h"
 #include "internal/pii/onnx_session.h"
+#include "internal/pii/post_process.h"
 #include "internal/pii/rules/steps.h"
 #include "tests/support/entities.h"
 #include "tests/support/span_fixture.h"
@@ -248,6 +250,57 @@ TEST_F(DetectorTest, PartialResultsAfterFirstLastAndEvery500ms) {
   EXPECT_THAT(partialAfter, IsSupersetOf({1, 3, 5}));
   EXPECT_TRUE(std::is_sorted(partialAfter.begin(), partialAfter.end()));
   EXPECT_EQ(std::adjacent_find(partialAfter.begin(), partialAfter.end()), partialAfter.end());
+}
+
+// Every partial result and the final list of a run of many windows equal
+// the post-processing of the same windows done afresh, with findings that
+// overlap one another within and across windows.
+TEST(DetectionRun, PartialResultsEqualFreshPostProcessing) {
+  testing::SpanModelFolder folder;
+  folder.score("Anna Müller", "person", 10)
+      .score("Müller Zürich", "city", 3)
+      .score("Zürich", "city", 8.5)
+      .score("Müller", "person", 1);
+  auto d = NewDetector("", "", "");
+  d->LoadModel(folder.build());
+  d->SetLabels(kLabels);
+  std::string text;
+  for (int i = 0; i < 60; ++i) {
+    text += "Anna Müller Zürich, Vertrag vom 1. März 2024, Tel. +41 44 123 45 67. " + filler(i % 9);
+  }
+  const DetectionText norm = normalizeTextForDetection(text);
+  ASSERT_EQ(norm.Text, text);
+  const std::vector<TextChunk> windows = d->chunker().ChunkText(text);
+  ASSERT_GE(windows.size(), 6u);
+  std::vector<std::vector<Entity>> results;
+  std::vector<int64_t> starts;
+  for (const TextChunk& w : windows) {
+    results.push_back(d->runInferenceRecursive(w.Text, kLabels, 0));
+    starts.push_back(w.StartChar);
+  }
+  // A slow progress report after every other window brings a partial result there.
+  int done = 0;
+  std::vector<int> partialAfter;
+  std::vector<std::vector<Entity>> partials;
+  auto found = d->DetectWithEntityProgress(
+      text,
+      [&](int n, int) {
+        done = n;
+        if (n % 2 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(510));
+      },
+      [&](const std::vector<Entity>& soFar) {
+        partialAfter.push_back(done);
+        partials.push_back(soFar);
+      });
+  PostProcessRun run{.Lang = d->LatestLanguage(), .SkipNumbers = false, .Ner2 = nullptr};
+  ASSERT_GE(partialAfter.size(), windows.size() / 2);
+  for (std::size_t p = 0; p < partials.size(); ++p) {
+    const auto k = static_cast<std::size_t>(partialAfter[p]);
+    const std::vector<std::vector<Entity>> someResults(results.begin(), results.begin() + k);
+    const std::vector<int64_t> someStarts(starts.begin(), starts.begin() + k);
+    EXPECT_EQ(partials[p], postProcessEntities(text, someResults, someStarts, true, run)) << k;
+  }
+  EXPECT_EQ(found, postProcessEntities(text, results, starts, false, run));
 }
 
 TEST_F(DetectorTest, LoadingReportsItsSteps) {
