@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   const double valueMs = medianMs(runs, dumpValue);
   const double directMs = medianMs(runs, writeDirect);
   std::printf("entities json: %zu entities, %zu bytes\n", n, direct.size());
-  std::printf("  build + dump %.3f ms, written directly %.3f ms (%.1fx)\n", valueMs, directMs, valueMs / directMs);
+  std::printf("  build + dump %.3f ms, written directly %.3f ms (%.1fx)\n", valueMs, directMs,
+              valueMs / directMs);
   return 0;
 }

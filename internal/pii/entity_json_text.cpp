@@ -80,7 +80,8 @@ bool plainWord(const char* p) {
 // accented Latin alphabets are checked here, the rest by the decoder.
 std::size_t sequenceLength(std::string_view s, std::size_t i) {
   const auto lead = static_cast<unsigned char>(s[i]);
-  if (lead >= 0xC2 && lead <= 0xDF && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+  if (lead >= 0xC2 && lead <= 0xDF && i + 1 < s.size() &&
+      (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
     return 2;
   }
   const unicode::Decoded d = unicode::DecodeAt(s, i);
@@ -110,8 +111,8 @@ void appendStringBody(std::string& out, std::string_view s) {
     const std::size_t len = sequenceLength(s, i);
     if (len == 0) {
       out.resize(start);
-      const std::string quoted = nlohmann::ordered_json(std::string(s)).dump(
-          -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+      const std::string quoted = nlohmann::ordered_json(std::string(s))
+                                     .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
       out.append(quoted, 1, quoted.size() - 2);
       return;
     }
