@@ -25,6 +25,16 @@ void App::safeEmit(std::string_view event, const Json& payload) const {
   }
 }
 
+void App::safeEmitJson(std::string_view event, std::string payloadJson) const {
+  Shell* s = shell();
+  if (s == nullptr) return;
+  try {
+    s->EmitJson(event, std::move(payloadJson));
+  } catch (...) {
+    // As safeEmit: the event is lost, the operation goes on.
+  }
+}
+
 void App::emit(std::string_view event, std::string_view value) const { safeEmit(event, std::string(value)); }
 
 void App::emitStatus(std::string_view text, std::string_view kind) const {

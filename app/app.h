@@ -79,6 +79,8 @@ class App {
   // Emits through the shell when there is a context; silently drops the
   // event otherwise. Never fails.
   void safeEmit(std::string_view event, const Json& payload) const;
+  // safeEmit with the payload already written as JSON text (Shell::EmitJson).
+  void safeEmitJson(std::string_view event, std::string payloadJson) const;
   // safeEmit with one string value.
   void emit(std::string_view event, std::string_view value) const;
   // "status" with {"text": text, "kind": kind}.

@@ -114,9 +114,13 @@ std::vector<pii::Entity> DetectInTextWithProgress(App& app, const std::string& t
   const auto progress = [&app, gen](int done, int total) {
     app.safeEmit(event::kDetectProgress, Json{{"done", done}, {"total", total}, {"gen", gen}});
   };
+  // The partial lists run to thousands of entities and are written on the
+  // detection thread: their text is written directly, not built as a Json.
   const auto partial = [&app, gen](const std::vector<pii::Entity>& soFar) {
-    app.safeEmit(event::kDetectPartial,
-                 Json{{"gen", gen}, {"entities", pii::EntitiesToJson(filterAmounts(app, soFar))}});
+    std::string payload = "{\"gen\":" + std::to_string(gen) + ",\"entities\":";
+    pii::AppendEntitiesJson(payload, filterAmounts(app, soFar));
+    payload += '}';
+    app.safeEmitJson(event::kDetectPartial, std::move(payload));
   };
 
   std::vector<pii::Entity> found;

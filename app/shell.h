@@ -60,6 +60,10 @@ class Shell {
 
   // Sends a named event with its one payload value to the page.
   virtual void Emit(std::string_view event, const Json& payload) = 0;
+  // Emit with the payload already written as JSON text: exactly one JSON
+  // value, as dump(-1, ' ', false, replace) would write it. For payloads
+  // too large to build as a Json value first.
+  virtual void EmitJson(std::string_view event, std::string payloadJson) = 0;
 
   virtual std::string OpenFile(const DialogOptions& options) = 0;
   virtual std::vector<std::string> OpenMultipleFiles(const DialogOptions& options) = 0;

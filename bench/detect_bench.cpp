@@ -19,6 +19,7 @@
 #include <string>
 
 #include "internal/pii/detector.h"
+#include "internal/pii/entity.h"
 #include "internal/pii/onnx_session.h"
 #include "tests/support/span_fixture.h"
 
@@ -74,9 +75,11 @@ int main(int argc, char** argv) {
   if (flag(argc, argv, "--partial")) {
     partial = [&](const std::vector<pii::Entity>& soFar) {
       const auto c0 = std::chrono::steady_clock::now();
-      // As the App's event: the payload object, then the shell's JSON text.
-      nlohmann::ordered_json event{{"gen", 1}, {"entities", pii::EntitiesToJson(soFar)}};
-      eventBytes += event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).size();
+      // As the App's event: its payload's JSON text, written directly.
+      std::string event = "{\"gen\":1,\"entities\":";
+      pii::AppendEntitiesJson(event, soFar);
+      event += '}';
+      eventBytes += event.size();
       ++partials;
       callbackMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c0).count();
     };

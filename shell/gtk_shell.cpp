@@ -48,10 +48,13 @@ GtkShell::GtkShell(GtkWindow* window, WebKitWebView* view, std::unique_ptr<app::
     : window_(window), view_(view), answers_(std::move(answers)) {}
 
 void GtkShell::Emit(std::string_view event, const app::Json& payload) {
+  EmitJson(event, payload.dump(-1, ' ', false, app::Json::error_handler_t::replace));
+}
+
+void GtkShell::EmitJson(std::string_view event, std::string payloadJson) {
   std::string name(event);
-  std::string json = payload.dump(-1, ' ', false, app::Json::error_handler_t::replace);
   WebKitWebView* view = view_;
-  postToMain([view, name = std::move(name), json = std::move(json)] {
+  postToMain([view, name = std::move(name), json = std::move(payloadJson)] {
     GVariantDict args;
     g_variant_dict_init(&args, nullptr);
     g_variant_dict_insert(&args, "name", "s", name.c_str());

@@ -27,6 +27,7 @@ class GtkShell : public app::Shell {
   GtkShell(GtkWindow* window, WebKitWebView* view, std::unique_ptr<app::ScriptedDialogs> answers);
 
   void Emit(std::string_view event, const app::Json& payload) override;
+  void EmitJson(std::string_view event, std::string payloadJson) override;
   std::string OpenFile(const app::DialogOptions& options) override;
   std::vector<std::string> OpenMultipleFiles(const app::DialogOptions& options) override;
   std::string OpenFolder(const app::DialogOptions& options) override;

@@ -31,6 +31,10 @@ struct Entity {
 // "source" when not empty, in that order.
 nlohmann::ordered_json EntityToJson(const Entity& e);
 nlohmann::ordered_json EntitiesToJson(const std::vector<Entity>& entities);
+// Appends the JSON text of EntitiesToJson(entities) as nlohmann writes it
+// compactly with the replace error handler, byte for byte, without building
+// the value first: for the long lists of partial results.
+void AppendEntitiesJson(std::string& out, const std::vector<Entity>& entities);
 // Reads the JSON form; missing keys take their zero value. Throws Error on a
 // value of the wrong type.
 Entity EntityFromJson(const nlohmann::json& j);

@@ -41,6 +41,10 @@ void RecordingShell::Emit(std::string_view event, const app::Json& payload) {
   emitted_.notify_all();
 }
 
+void RecordingShell::EmitJson(std::string_view event, std::string payloadJson) {
+  Emit(event, app::Json::parse(payloadJson));
+}
+
 app::Json RecordingShell::ask(app::DialogKind kind, const app::DialogOptions& options) {
   app::Json line = dialogLine(kind);
   line["title"] = options.Title;

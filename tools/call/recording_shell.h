@@ -30,6 +30,8 @@ class RecordingShell : public app::Shell {
   RecordingShell(Output& out, app::ScriptedDialogs& answers) : out_(out), answers_(answers) {}
 
   void Emit(std::string_view event, const app::Json& payload) override;
+  // Parses the text back, so that the event prints as any other.
+  void EmitJson(std::string_view event, std::string payloadJson) override;
   std::string OpenFile(const app::DialogOptions& options) override;
   std::vector<std::string> OpenMultipleFiles(const app::DialogOptions& options) override;
   std::string OpenFolder(const app::DialogOptions& options) override;
