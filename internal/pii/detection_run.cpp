@@ -39,49 +39,54 @@ struct WindowResults {
 
 }  // namespace
 
-std::vector<Entity> Detector::runInference(std::string_view window, const std::vector<std::string>& labels,
-                                           TokenIDMemo* memo) {
+std::optional<std::vector<Entity>> Detector::inferIfFits(std::string_view window,
+                                                         const std::vector<std::string>& labels,
+                                                         TokenIDMemo* memo) {
   // The model is looked up afresh for every window, so a Close between
   // windows is seen at the next one.
   Model m = model();
   if (memo) memo->use(m.tokenizer);
-  modelInputs in;
+  std::optional<modelInputs> in;
   try {
-    in = encodeBatch(m.tokenizer.get(), window, labels, maxWidth_, memo);
+    in = encodeBatchIfFits(m.tokenizer.get(), window, labels, maxWidth_, memo);
   } catch (const Error& e) {
     throw Error::Wrap("encode", e);
   }
-  if (in.W == 0) return {};
+  if (!in) return std::nullopt;
+  if (in->W == 0) return std::vector<Entity>{};
   std::vector<float> scores;
   try {
     if (!m.session) throw sessionClosedError();
-    scores = m.session->Infer(in);
+    scores = m.session->Infer(*in);
   } catch (const Error& e) {
     throw Error::Wrap("infer", e);
   }
-  return decodeLogits(scores, in, window, labels);
+  return decodeLogits(scores, *in, window, labels);
+}
+
+std::vector<Entity> Detector::runInference(std::string_view window, const std::vector<std::string>& labels,
+                                           TokenIDMemo* memo) {
+  std::optional<std::vector<Entity>> found = inferIfFits(window, labels, memo);
+  if (!found) throw Error::Wrap("encode", inputTooLongError());
+  return std::move(*found);
 }
 
 std::vector<Entity> Detector::runInferenceRecursive(std::string_view window,
                                                     const std::vector<std::string>& labels, int depth,
                                                     TokenIDMemo* memo) {
   // The halves of a window too long for the model reuse the ids its own
-  // encoding found; a run passes one memo for all its windows.
+  // encoding found; a run passes one memo for all its windows. Halving is
+  // the common case for long windows, so it goes without an exception.
   std::optional<TokenIDMemo> own;
   if (!memo) memo = &own.emplace();
-  std::optional<Error> tooLong;
-  try {
-    return runInference(window, labels, memo);
-  } catch (const Error& e) {
-    if (!e.Is(kInputTooLong)) throw;
-    tooLong = e;
-  }
+  if (std::optional<std::vector<Entity>> found = inferIfFits(window, labels, memo)) return std::move(*found);
+  const Error tooLong = Error::Wrap("encode", inputTooLongError());
   if (depth >= kMaxSplitDepth) {
-    throw Error::Wrap("chunk still too long after " + std::to_string(depth) + " splits", *tooLong);
+    throw Error::Wrap("chunk still too long after " + std::to_string(depth) + " splits", tooLong);
   }
   WindowSplit split = splitOnWordBoundary(window);
   if (split.RightOffset <= 0 || split.RightOffset >= static_cast<int64_t>(window.size())) {
-    throw Error::Wrap("chunk has no word boundary to split on", *tooLong);
+    throw Error::Wrap("chunk has no word boundary to split on", tooLong);
   }
   std::vector<Entity> out = runInferenceRecursive(split.Left, labels, depth + 1, memo);
   std::vector<Entity> right = runInferenceRecursive(split.Right, labels, depth + 1, memo);

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -137,6 +138,9 @@ class Detector {
     std::shared_ptr<Session> session;
   };
   Model model() const;
+  // runInference, with nothing for a window whose encoding is too long.
+  std::optional<std::vector<Entity>> inferIfFits(std::string_view window,
+                                                 const std::vector<std::string>& labels, TokenIDMemo* memo);
 
   const Config config_;
   const Chunker chunker_{kWindowWords, kWindowOverlap};

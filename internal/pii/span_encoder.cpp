@@ -33,6 +33,14 @@ const std::vector<uint32_t>& TokenIDMemo::ids(const Tokenizer& tok, std::string_
 
 modelInputs encodeBatch(const Tokenizer* tok, std::string_view window, const std::vector<std::string>& labels,
                         int64_t maxWidth, TokenIDMemo* memo) {
+  std::optional<modelInputs> in = encodeBatchIfFits(tok, window, labels, maxWidth, memo);
+  if (!in) throw inputTooLongError();
+  return std::move(*in);
+}
+
+std::optional<modelInputs> encodeBatchIfFits(const Tokenizer* tok, std::string_view window,
+                                             const std::vector<std::string>& labels, int64_t maxWidth,
+                                             TokenIDMemo* memo) {
   if (!tok) throw tokenizerNotLoadedError();
   std::vector<uint32_t> fresh;
   const auto idsOf = [&](std::string_view text) -> const std::vector<uint32_t>& {
@@ -63,7 +71,7 @@ modelInputs encodeBatch(const Tokenizer* tok, std::string_view window, const std
     }
   }
   fits = fits && push(in, kSequenceEndToken, 0);
-  if (!fits) throw inputTooLongError();
+  if (!fits) return std::nullopt;
 
   in.seqLen = static_cast<int64_t>(in.inputIDs.size());
   in.attentionMask.assign(in.inputIDs.size(), 1);

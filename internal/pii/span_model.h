@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -63,6 +64,11 @@ class TokenIDMemo {
 // texts encoded before come from it.
 modelInputs encodeBatch(const Tokenizer* tok, std::string_view window, const std::vector<std::string>& labels,
                         int64_t maxWidth, TokenIDMemo* memo = nullptr);
+// The same without the error for a sequence too long: nothing then (a
+// detection run halves such windows, so that is no failure).
+std::optional<modelInputs> encodeBatchIfFits(const Tokenizer* tok, std::string_view window,
+                                             const std::vector<std::string>& labels, int64_t maxWidth,
+                                             TokenIDMemo* memo = nullptr);
 
 // Every span (start word, width, label) whose rounded sigmoid score is at
 // least 0.3, in that visiting order, overlaps and repeats included. Throws
