@@ -125,10 +125,14 @@ std::vector<Entity> Detector::DetectWithEntityProgressCtx(std::stop_token stop, 
   // result and the final list.
   TextScans scans(norm.Text);
   TokenIDMemo memo;
-  std::vector<int64_t> windowStarts;
-  for (const TextChunk& w : windows) windowStarts.push_back(w.StartChar);
-  WindowMerge merge(std::move(windowStarts));
-  run.Merge = &merge;
+  // Partial results merge the windows as they come; without them the final
+  // list merges them once.
+  std::optional<WindowMerge> merge;
+  if (partial) {
+    std::vector<int64_t> windowStarts;
+    for (const TextChunk& w : windows) windowStarts.push_back(w.StartChar);
+    run.Merge = &merge.emplace(std::move(windowStarts));
+  }
   WindowResults done;
   done.entities.reserve(windows.size());
   done.starts.reserve(windows.size());

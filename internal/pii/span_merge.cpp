@@ -39,6 +39,17 @@ class KeptSpans {
   std::vector<std::pair<int64_t, int64_t>> odd_;
 };
 
+// The span fields of a window entity, shifted to the text: all a merge keeps.
+Entity shiftedSpan(const Entity& e, int64_t offset) {
+  Entity c;
+  c.Label = e.Label;
+  c.Text = e.Text;
+  c.Start = e.Start + offset;
+  c.End = e.End + offset;
+  c.Score = e.Score;
+  return c;
+}
+
 }  // namespace
 
 std::vector<Entity> MergeEntities(const std::vector<std::vector<Entity>>& chunkResults,
@@ -66,13 +77,7 @@ std::vector<Entity> MergeEntities(const std::vector<std::vector<Entity>>& chunkR
     const int64_t start = r.e->Start + r.offset, end = r.e->End + r.offset;
     if (kept.overlaps(start, end)) continue;
     kept.add(start, end);
-    Entity c;
-    c.Label = r.e->Label;
-    c.Text = r.e->Text;
-    c.Start = start;
-    c.End = end;
-    c.Score = r.e->Score;
-    out.push_back(std::move(c));
+    out.push_back(shiftedSpan(*r.e, r.offset));
   }
   return sortEntitiesByStart(std::move(out));
 }
@@ -103,15 +108,9 @@ bool WindowMerge::takeNewWindows(const std::vector<std::vector<Entity>>& chunkRe
   for (std::size_t w = windowsTaken_; w < chunkResults.size(); ++w) {
     if (chunkOffsets[w] != windowStarts_[w]) return false;
     for (const Entity& e : chunkResults[w]) {
-      const int64_t start = e.Start + chunkOffsets[w], end = e.End + chunkOffsets[w];
+      Entity c = shiftedSpan(e, chunkOffsets[w]);
       // A later window's entities must start where it starts or after, past the cut.
-      if (end <= start || start < cut) return false;
-      Entity c;
-      c.Label = e.Label;
-      c.Text = e.Text;
-      c.Start = start;
-      c.End = end;
-      c.Score = e.Score;
+      if (c.End <= c.Start || c.Start < cut) return false;
       pending_.push_back(std::move(c));
     }
   }

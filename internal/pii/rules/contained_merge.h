@@ -12,11 +12,14 @@
 // Offsets are byte offsets. Pure; thread-safe.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "internal/pii/entity.h"
 #include "internal/pii/rules/merge_result.h"
+#include "internal/pii/rules/span_index.h"
+#include "internal/pii/rules/text_scans.h"
 
 namespace ordavix::pii {
 
@@ -26,6 +29,24 @@ MergeResult replaceContainedEntities(const std::vector<Entity>& entities,
 // The same merge for candidates that outermostCandidates has reduced already.
 MergeResult replaceByOutermostCandidates(const std::vector<Entity>& entities,
                                          const std::vector<Entity>& outer);
+
+// The same merge for candidates that depend on the text alone: collect(found)
+// adds them to a CandidateSpans of the text once per text of the scans in
+// use (remembered under `key`), and they are reduced once.
+template <class Collect>
+MergeResult replaceByTextCandidates(std::string_view text, const void* key,
+                                    const std::vector<Entity>& entities, Collect&& collect) {
+  std::optional<std::vector<Entity>> local;
+  const std::vector<Entity>& outer = TextScans::RememberedRef(
+      text, key,
+      [&] {
+        CandidateSpans found(text);
+        collect(found);
+        return outermostCandidates(found.entities());
+      },
+      local);
+  return replaceByOutermostCandidates(entities, outer);
+}
 
 // Exposed for tests.
 namespace detail {

@@ -3,7 +3,6 @@
 #include "internal/pii/rules/contained_merge.h"
 #include "internal/pii/rules/rule_tables.h"
 #include "internal/pii/rules/span_index.h"
-#include "internal/pii/rules/text_scans.h"
 #include "internal/pii/tunables.h"
 
 namespace ordavix::pii {
@@ -63,35 +62,31 @@ int64_t phoneEnd(std::string_view text, int64_t start, int64_t end) {
   return end;
 }
 
+void collectPINCandidates(CandidateSpans& found, std::string_view text) {
+  for (const PatternGroup& group : groups()) {
+    for (const Pattern* p : group.patterns) {
+      for (const Match& m : p->FindAll(text)) {
+        Span span{m.Start, m.End};
+        if (group.takeGroup1) {
+          span = m.group(1);
+          if (!span.matched()) continue;
+        }
+        while (span.Start < span.End && trimmedAtEnd(text[span.End - 1])) --span.End;
+        if (group.phone) span.End = phoneEnd(text, span.Start, span.End);
+        if (span.Start < span.End) found.add(span.Start, span.End, group.label, rule_score::kPattern);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 MergeResult DetectPINs(std::string_view text, const std::vector<Entity>& entities) {
   // The candidates depend on the text alone: reduced once per text of the
   // scans in use.
   static constexpr char kKey = 0;
-  std::optional<std::vector<Entity>> local;
-  const std::vector<Entity>& outer = TextScans::RememberedRef(
-      text, &kKey,
-      [&] {
-        CandidateSpans found(text);
-        for (const PatternGroup& group : groups()) {
-          for (const Pattern* p : group.patterns) {
-            for (const Match& m : p->FindAll(text)) {
-              Span span{m.Start, m.End};
-              if (group.takeGroup1) {
-                span = m.group(1);
-                if (!span.matched()) continue;
-              }
-              while (span.Start < span.End && trimmedAtEnd(text[span.End - 1])) --span.End;
-              if (group.phone) span.End = phoneEnd(text, span.Start, span.End);
-              if (span.Start < span.End) found.add(span.Start, span.End, group.label, rule_score::kPattern);
-            }
-          }
-        }
-        return outermostCandidates(found.entities());
-      },
-      local);
-  return replaceByOutermostCandidates(entities, outer);
+  return replaceByTextCandidates(text, &kKey, entities,
+                                 [&](CandidateSpans& found) { collectPINCandidates(found, text); });
 }
 
 }  // namespace ordavix::pii

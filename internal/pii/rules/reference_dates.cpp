@@ -4,7 +4,6 @@
 #include "internal/pii/rules/normalise_word.h"
 #include "internal/pii/rules/rule_tables.h"
 #include "internal/pii/rules/span_index.h"
-#include "internal/pii/rules/text_scans.h"
 #include "internal/pii/tunables.h"
 
 namespace ordavix::pii {
@@ -18,41 +17,26 @@ void collectWholeMatches(CandidateSpans& found, std::string_view text, const std
   }
 }
 
-// The candidates depend on the text alone: reduced once per text of the
-// scans in use, under the table's key.
+// The table's whole matches, remembered under the table.
 MergeResult scanTable(std::string_view text, const std::vector<Entity>& entities,
                       const std::vector<Pattern>& table, std::string_view label, double score) {
-  std::optional<std::vector<Entity>> local;
-  const std::vector<Entity>& outer = TextScans::RememberedRef(
-      text, &table,
-      [&] {
-        CandidateSpans found(text);
-        collectWholeMatches(found, text, table, label, score);
-        return outermostCandidates(found.entities());
-      },
-      local);
-  return replaceByOutermostCandidates(entities, outer);
+  return replaceByTextCandidates(text, &table, entities, [&](CandidateSpans& found) {
+    collectWholeMatches(found, text, table, label, score);
+  });
 }
 
 }  // namespace
 
 MergeResult DetectReferenceNumbers(std::string_view text, const std::vector<Entity>& entities) {
   const RuleTables& t = ruleTables();
-  std::optional<std::vector<Entity>> local;
-  const std::vector<Entity>& outer = TextScans::RememberedRef(
-      text, &t.referenceNumberPatterns,
-      [&] {
-        constexpr std::string_view kLabel = "registration number";
-        CandidateSpans found(text);
-        collectWholeMatches(found, text, t.referenceNumberPatterns, kLabel, rule_score::kReferenceNumber);
-        for (const Match& m : t.orderNumberPattern.FindAll(text)) {
-          Span number = m.group(1);
-          if (number.matched()) found.add(number.Start, number.End, kLabel, rule_score::kReferenceNumber);
-        }
-        return outermostCandidates(found.entities());
-      },
-      local);
-  return replaceByOutermostCandidates(entities, outer);
+  return replaceByTextCandidates(text, &t.referenceNumberPatterns, entities, [&](CandidateSpans& found) {
+    constexpr std::string_view kLabel = "registration number";
+    collectWholeMatches(found, text, t.referenceNumberPatterns, kLabel, rule_score::kReferenceNumber);
+    for (const Match& m : t.orderNumberPattern.FindAll(text)) {
+      Span number = m.group(1);
+      if (number.matched()) found.add(number.Start, number.End, kLabel, rule_score::kReferenceNumber);
+    }
+  });
 }
 
 MergeResult DetectCurrencyAmounts(std::string_view text, const std::vector<Entity>& entities) {
